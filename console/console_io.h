@@ -1,0 +1,41 @@
+#pragma once
+// What Console needs from the platform: keys in, the screen shown, bytes to the output stream.
+// One implementation drives files and pipes, another a real terminal.
+
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "console/key.h"
+#include "console/screen.h"
+
+namespace console {
+
+class ConsoleIo {
+ public:
+  virtual ~ConsoleIo() = default;
+
+  // Settled once at start.
+  virtual bool outputIsTerminal() const = 0;
+  virtual bool inputIsTerminal() const = 0;
+
+  // Where the terminal's cursor stands at start (row 1..25, column 1..80).
+  virtual std::pair<int, int> startCursor() { return {1, 1}; }
+
+  // Shows everything written so far (the screen, the buffered stream), then waits for a key.
+  // Empty once the input has ended.
+  virtual std::optional<Key> readKey(const Screen& screen) = 0;
+  // Whether another key can be had without waiting.
+  virtual bool keyWaiting() = 0;
+  virtual void discardTypeAhead() = 0;
+
+  // Output to a stream that is not a terminal; buffered until the next wait or the end.
+  virtual void writeStream(std::string_view bytes) = 0;
+  virtual void bell() = 0;
+  // Shows everything written so far, then pauses.
+  virtual void pause(const Screen& screen, int milliseconds) = 0;
+  // The end: shows everything written so far; the terminal is given back by the destructor.
+  virtual void finish(const Screen& screen) = 0;
+};
+
+}  // namespace console

@@ -1,0 +1,57 @@
+#pragma once
+// The line editor: a state machine fed one key at a time, drawing through the screen model.
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "console/key.h"
+#include "console/screen.h"
+
+namespace console {
+
+class LineEditor {
+ public:
+  static constexpr std::size_t kMaxLength = 255;
+  static constexpr std::size_t kBatch = 16;
+
+  enum class Outcome : std::uint8_t { Editing, Enter, Break };
+
+  // Starts an empty line at the screen's cursor. With `shown` off nothing is drawn: the line
+  // is edited where nobody sees it.
+  LineEditor(Screen& screen, bool shown);
+
+  // `moreWaiting`: another key is already waiting, so a typed character joins the batch.
+  Outcome feed(Key key, bool moreWaiting);
+  // Places the pending batch and puts the cursor behind the last character, as End does.
+  void finishAtEnd();
+
+  const std::string& line() const { return line_; }
+  std::size_t cursor() const { return cursor_; }
+  bool insertMode() const { return insert_; }
+  // Bells sounded since the last call.
+  int takeBells() { return std::exchange(bells_, 0); }
+
+ private:
+  void placeBatch();
+  void type(std::string_view chars);
+  void moveTo(std::size_t index);
+  void redraw(std::size_t from, std::size_t oldLength);
+  void placeAt(std::size_t index);
+  std::uint8_t charAt(std::size_t index) const;
+  void bell() { ++bells_; }
+
+  Screen& screen_;
+  bool shown_;
+  std::string line_;
+  std::string batch_;
+  std::size_t cursor_ = 0;
+  bool insert_ = false;
+  int bells_ = 0;
+  // The line origin as a cell number (row * 80 + column, from 0) and the screen's scroll
+  // count when it was taken: each scroll since moves the origin up one row.
+  long origin_ = 0;
+  std::uint64_t originScrolls_ = 0;
+};
+
+}  // namespace console

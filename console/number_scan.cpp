@@ -1,0 +1,242 @@
+#include "console/number_scan.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <system_error>
+
+#include "console/run_failure.h"
+
+namespace console {
+
+namespace {
+
+constexpr int kMaxSignificantDigits = 18;
+constexpr int kMaxExponent = 32767;
+
+char upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// Whitespace that the decimal form ignores wherever it stands.
+bool isDecimalBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The value of `c` as a digit of `base` (8 or 16), or -1.
+int radixDigit(char c, unsigned base) {
+  if (c >= '0' && c <= '7') return c - '0';
+  if (base == 8) return -1;
+  if (c == '8' || c == '9') return c - '0';
+  const char u = upper(c);
+  if (u >= 'A' && u <= 'F') return u - 'A' + 10;
+  return -1;
+}
+
+// «&H», «&O» or «&»; `pos` stands on the «&». Blanks end the number.
+NumberScan scanRadix(std::string_view text, std::size_t pos) {
+  NumberScan scan;
+  std::size_t i = pos + 1;
+  unsigned base = 8;
+  if (i < text.size() && upper(text[i]) == 'H') {
+    base = 16;
+    ++i;
+  } else if (i < text.size() && upper(text[i]) == 'O') {
+    ++i;
+  }
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  // Digits past 32 bits saturate at FFFFFFFF: such a number then fails the «&» suffix rule
+  // instead of wrapping round to a small value that would pass it.
+  std::uint32_t digits = 0;
+  for (; i < text.size(); ++i) {
+    const int d = radixDigit(text[i], base);
+    if (d < 0) break;
+    const auto digit = static_cast<std::uint32_t>(d);
+    digits = digits > (UINT32_MAX - digit) / base ? UINT32_MAX : digits * base + digit;
+  }
+  const std::uint32_t bits = negative ? 0u - digits : digits;
+  // Two's complement reading; 0..65535 is taken as a 16-bit integer.
+  const std::int32_t value =
+      bits <= 0xFFFFu ? static_cast<std::int16_t>(bits) : static_cast<std::int32_t>(bits);
+  scan.value = value;
+
+  if (i < text.size()) {
+    const char suffix = text[i];
+    if (suffix == '#' || suffix == '!') {
+      ++i;
+    } else if (suffix == '%') {
+      ++i;
+      if (value < -32768 || value > 32767) scan.failure = ScanFailure::TypeMismatch;
+    } else if (suffix == '&') {
+      ++i;
+      const std::uint32_t limit = negative ? 2147483648u : 2147483647u;
+      if (digits > limit) scan.failure = ScanFailure::TypeMismatch;
+      scan.value = negative ? -static_cast<double>(digits) : static_cast<double>(digits);
+    }
+  }
+  scan.end = i;
+  return scan;
+}
+
+// The nearest double to digits × 10^exponent, where `digits` holds 1 to 18 decimal digits
+// without a leading zero. False when that lies beyond the largest finite double.
+bool decimalToDouble(const char* digits, int count, std::int64_t exponent, double& value) {
+  // The value lies in [10^(magnitude-1), 10^magnitude): far outside the double range the answer
+  // is known, and the exponent written below stays short.
+  const std::int64_t magnitude = count + exponent;
+  if (magnitude > 310) return false;
+  if (magnitude < -330) {
+    value = 0;
+    return true;
+  }
+  char buffer[kMaxSignificantDigits + 8];
+  char* out = buffer;
+  for (int k = 0; k < count; ++k) *out++ = digits[k];
+  *out++ = 'e';
+  out = std::to_chars(out, buffer + sizeof buffer, exponent).ptr;
+  // from_chars rounds correctly, whatever the number of digits.
+  const std::from_chars_result result = std::from_chars(buffer, out, value);
+  if (result.ec == std::errc::result_out_of_range) {
+    // Rounded to infinity or to zero: the magnitude tells which.
+    if (magnitude > 0) return false;
+    value = 0;
+  }
+  return true;
+}
+
+// The decimal form. Whitespace among its characters is ignored; `end` is left just after the
+// last character that belongs to the number (or its suffix), so trailing whitespace stays
+// unconsumed.
+NumberScan scanDecimal(std::string_view text, std::size_t pos) {
+  NumberScan scan;
+  std::size_t i = pos;
+  std::size_t end = pos;
+  auto skipBlanks = [&] {
+    while (i < text.size() && isDecimalBlank(text[i])) ++i;
+  };
+  auto peek = [&] {
+    skipBlanks();
+    return i < text.size() ? text[i] : '\0';
+  };
+  auto take = [&] { end = ++i; };
+
+  bool negative = false;
+  if (const char c = peek(); c == '+' || c == '-') {
+    negative = c == '-';
+    take();
+  }
+
+  // Significant digits kept, and the power of ten that scales them to the written value. The
+  // scale counts characters, so it cannot overflow 64 bits.
+  char digits[kMaxSignificantDigits];
+  int kept = 0;
+  std::int64_t scale = 0;
+  bool anyDigit = false;
+  bool point = false;
+  bool exponent = false;
+  bool ended = false;
+  for (;;) {
+    const char c = peek();
+    if (isDigit(c)) {
+      anyDigit = true;
+      if (kept == 0 && c == '0') {
+        if (point) --scale;
+      } else if (kept < kMaxSignificantDigits) {
+        digits[kept++] = c;
+        if (point) --scale;
+      } else if (!point) {
+        ++scale;  // dropped, but still a place of the whole part
+      }
+      take();
+    } else if (c == '.' && !point) {
+      point = true;
+      take();
+    } else {
+      if (c == '.' && !anyDigit) {
+        // A second point with no digit before it belongs to the number, which is 0.
+        take();
+        ended = true;
+      }
+      break;
+    }
+  }
+
+  std::int64_t power = 0;
+  if (const char c = ended ? '\0' : upper(peek()); c == 'E' || c == 'D') {
+    exponent = true;
+    take();
+    bool negativePower = false;
+    if (const char sign = peek(); sign == '+' || sign == '-') {
+      negativePower = sign == '-';
+      take();
+    }
+    while (isDigit(peek())) {
+      power = std::min<std::int64_t>(power * 10 + (text[i] - '0'), kMaxExponent);
+      take();
+    }
+    if (negativePower) power = -power;
+  }
+
+  double value = 0;
+  bool overflow = false;
+  if (kept > 0) {
+    overflow = !decimalToDouble(digits, kept, scale + power, value);
+    if (negative && value != 0) value = -value;
+  }
+  scan.value = overflow ? 0 : value;
+  scan.plainInteger = anyDigit && !point && !exponent;
+  scan.fitsInt16 = scan.plainInteger && value >= -32768.0 && value <= 32767.0;
+  scan.fitsInt32 = scan.plainInteger && value >= -2147483648.0 && value <= 2147483647.0;
+
+  switch (peek()) {
+    case '#':
+    case '!':
+      take();
+      break;
+    case '%':
+      take();
+      if (!scan.fitsInt16) scan.failure = ScanFailure::TypeMismatch;
+      break;
+    case '&':
+      take();
+      if (!scan.fitsInt32) scan.failure = ScanFailure::TypeMismatch;
+      break;
+    default:
+      break;
+  }
+  if (overflow) scan.failure = ScanFailure::Overflow;
+  scan.end = end;
+  return scan;
+}
+
+}  // namespace
+
+NumberScan scanNumberField(std::string_view text, std::size_t start) {
+  std::size_t i = start < text.size() ? start : text.size();
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n')) ++i;
+  if (i < text.size() && text[i] == '&') return scanRadix(text, i);
+  return scanDecimal(text, i);
+}
+
+double scanLeadingNumber(std::string_view text) {
+  const NumberScan scan = scanNumberField(text, 0);
+  switch (scan.failure) {
+    case ScanFailure::Overflow:
+      raiseFailure(FailureKind::Overflow);
+    case ScanFailure::TypeMismatch:
+      raiseFailure(FailureKind::TypeMismatch);
+    case ScanFailure::None:
+      break;
+  }
+  return scan.value;
+}
+
+}  // namespace console

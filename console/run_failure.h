@@ -1,0 +1,41 @@
+#pragma once
+// Run-time failures of the console and value services. They travel as exceptions so that
+// every end of the program unwinds to main, where destructors give the terminal back.
+
+#include <cstdint>
+#include <source_location>
+#include <string_view>
+
+namespace console {
+
+enum class FailureKind : std::uint8_t {
+  IllegalFunctionCall = 5,
+  Overflow = 6,
+  DivisionByZero = 11,
+  TypeMismatch = 13,
+  InputPastEnd = 62,
+};
+
+std::string_view failureMessage(FailureKind kind);
+
+// The report shows where the failure arose as "SSSS:OOOO": a hash of the source file and the
+// line that raised it.
+struct RunFailure {
+  FailureKind kind;
+  std::uint16_t segment;
+  std::uint16_t offset;
+};
+
+[[noreturn]] void raiseFailure(FailureKind kind,
+                               std::source_location where = std::source_location::current());
+
+// Thrown by the ends of the program (endProgram, breakRun, failRun once reported) and caught
+// only in main.
+struct ProgramEnd {
+  int status;
+};
+
+// The normal end: nothing is written.
+[[noreturn]] inline void endProgram() { throw ProgramEnd{0}; }
+
+}  // namespace console

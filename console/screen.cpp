@@ -1,0 +1,87 @@
+#include "console/screen.h"
+
+#include <algorithm>
+
+namespace console {
+
+namespace {
+constexpr Cell kBlank{};
+}
+
+void Screen::clear() {
+  for (int r = 0; r < kWindowBottom; ++r) cells[r].fill(kBlank);
+  drawRow25();
+  cursorRow = 1;
+  cursorColumn = 1;
+  ++clears;
+}
+
+void Screen::drawRow25() {
+  Row& row = cells[kRows - 1];
+  if (keyLabels) {
+    for (int c = 0; c < kColumns; ++c) row[c] = Cell{static_cast<std::uint8_t>(kKeyLabelLine[c])};
+  } else {
+    row.fill(kBlank);
+  }
+}
+
+void Screen::setKeyLabels(bool on) {
+  keyLabels = on;
+  drawRow25();
+}
+
+void Screen::putChar(std::uint8_t ch) {
+  if (cursorColumn > kColumns) endLine();
+  cells[cursorRow - 1][cursorColumn - 1] = Cell{ch, kAttribute};
+  ++cursorColumn;
+}
+
+void Screen::putText(std::string_view text) {
+  for (char c : text) putChar(static_cast<std::uint8_t>(c));
+}
+
+void Screen::writeText(std::string_view text) {
+  const auto room = static_cast<std::size_t>(kColumns + 1 - cursorColumn);
+  if (cursorColumn != 1 && text.size() > room) endLine();
+  putText(text);
+}
+
+void Screen::endLine() {
+  cursorColumn = 1;
+  if (cursorRow >= kWindowBottom) {
+    scrollWindow();
+    cursorRow = kWindowBottom;
+  } else {
+    ++cursorRow;
+  }
+}
+
+void Screen::scrollWindow() {
+  std::move(cells.begin() + 1, cells.begin() + kWindowBottom, cells.begin());
+  cells[kWindowBottom - 1].fill(kBlank);
+  ++scrolls;
+}
+
+void Screen::scrollAll() {
+  std::move(cells.begin() + 1, cells.end(), cells.begin());
+  cells[kRows - 1].fill(kBlank);
+  ++clears;  // not a window scroll: the renderer draws it afresh
+}
+
+std::string Screen::rowText(int row) const {
+  std::string text;
+  for (const Cell& cell : cells[row - 1]) text.push_back(static_cast<char>(cell.ch));
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+std::string Screen::dump() const {
+  std::string out;
+  for (int r = 1; r <= kRows; ++r) {
+    out += rowText(r);
+    out += '\n';
+  }
+  return out;
+}
+
+}  // namespace console

@@ -1,0 +1,63 @@
+#pragma once
+// The 80x25 text screen as plain data: cells, cursor, the scrolling text window (rows 1-24)
+// and row 25 outside it. No I/O: a renderer draws it.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace console {
+
+enum class CursorShape : std::uint8_t { Hidden, Underline, HalfBlock };
+
+struct Cell {
+  std::uint8_t ch = ' ';
+  std::uint8_t attr = 7;
+  bool operator==(const Cell&) const = default;
+};
+
+struct Screen {
+  static constexpr int kRows = 25;
+  static constexpr int kColumns = 80;
+  static constexpr int kWindowBottom = 24;
+  static constexpr std::uint8_t kAttribute = 7;
+
+  using Row = std::array<Cell, kColumns>;
+  std::array<Row, kRows> cells{};
+  int cursorRow = 1;     // 1..25
+  int cursorColumn = 1;  // 1..81; 81 lies past the last column
+  bool keyLabels = false;
+  CursorShape cursorShape = CursorShape::Hidden;
+
+  // Change tracking for the renderer: clearing bumps `clears`, each scroll of the text
+  // window bumps `scrolls`. Cell changes are found by comparing buffers.
+  std::uint64_t clears = 0;
+  std::uint64_t scrolls = 0;
+
+  Cell& at(int row, int column) { return cells[row - 1][column - 1]; }
+  const Cell& at(int row, int column) const { return cells[row - 1][column - 1]; }
+
+  void clear();
+  void place(int row, int column) { cursorRow = row, cursorColumn = column; }
+  void putText(std::string_view text);
+  void putChar(std::uint8_t ch);
+  // The fit rule: a text too long for the rest of the row starts on the next row.
+  void writeText(std::string_view text);
+  void endLine();
+  void scrollWindow();
+  // Scrolls all 25 rows; only the end-of-program reports do that.
+  void scrollAll();
+  void setKeyLabels(bool on);
+  void drawRow25();
+
+  // One line per row, trailing blanks dropped; for tests.
+  std::string dump() const;
+  std::string rowText(int row) const;
+};
+
+// The key-label line shown on row 25 while the flag is on.
+inline constexpr std::string_view kKeyLabelLine =
+    "1       2       3       4       5       6       7       8       9       10      ";
+
+}  // namespace console

@@ -1,0 +1,35 @@
+#pragma once
+// Runs the whole program in memory: the menu on a Console over MemoryIo, ended as main ends it.
+
+#include <string>
+
+#include "console/console.h"
+#include "console/random.h"
+#include "support/memory_io.h"
+#include "trainer/menu.h"
+
+namespace testing_support {
+
+struct SessionResult {
+  std::string output;
+  int status;
+};
+
+inline SessionResult runSession(std::string input) {
+  MemoryIo io(std::move(input));
+  console::Console con(io);
+  console::RandomSource random;
+  int status = 0;
+  try {
+    try {
+      trainer::runMainMenu(con, random);
+    } catch (const console::RunFailure& failure) {
+      con.failRun(failure);
+    }
+  } catch (const console::ProgramEnd& end) {
+    status = end.status;
+  }
+  return {io.output(), status};
+}
+
+}  // namespace testing_support

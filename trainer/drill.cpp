@@ -1,0 +1,77 @@
+#include "trainer/drill.h"
+
+#include <cmath>
+
+namespace trainer {
+
+namespace {
+
+// Counting down by 1 stays exact in a Single up to 2^24; a count that is negative, fractional
+// or larger would never reach the summary.
+bool isUsableCount(float count) {
+  return count >= 0 && count <= 16777216.0f && std::floor(count) == count;
+}
+
+float readCount(console::Console& console, std::string_view prompt) {
+  for (;;) {
+    const float count = console.inputNumber(prompt);
+    if (isUsableCount(count)) return count;
+    console.endLine();
+    console.writeText("Redo from start");
+    console.endLine();
+  }
+}
+
+}  // namespace
+
+std::string lowered(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return result;
+}
+
+void addRight(DrillScore& score) {
+  score.right = console::toSingle(static_cast<double>(score.right) + 1);
+}
+
+void runDrill(console::Console& console, console::RandomSource& random, const DrillSpec& spec) {
+  DrillContext context{console, random, {}};
+  DrillScore& score = context.score;
+  score.right = 0;
+  console.moveCursor(11, 1);
+  if (!spec.heading.empty()) {
+    console.writeText(spec.heading);
+    console.endLine();
+  }
+  const float count = readCount(console, spec.prompt);
+  console.clearScreen();
+  score.total = count;
+  score.remaining = count;
+  random.seedFromClock();
+  while (score.remaining != 0) {
+    spec.askQuestion(context);
+    score.remaining = console::toSingle(static_cast<double>(score.remaining) - 1);
+  }
+  showSummary(console, score);
+}
+
+void showSummary(console::Console& console, const DrillScore& score) {
+  console.writeText("you got ");
+  console.writeNumber(score.right);
+  console.writeText("out of ");
+  console.writeNumber(score.total);
+  console.writeText(" right");
+  console.endLine();
+  if (score.right != 0) {
+    console.writeText("thats ");
+    console.writeNumber(
+        console::toSingle(static_cast<double>(score.right) * 100 / static_cast<double>(score.total)));
+    console.writeText("%");
+    console.endLine();
+  }
+  (void)console.inputText("any key to continue ");
+}
+
+}  // namespace trainer

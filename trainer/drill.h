@@ -1,0 +1,40 @@
+#pragma once
+// The frame the three drills share: count prompt, countdown of questions, score summary.
+
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+#include "console/random.h"
+
+namespace trainer {
+
+struct DrillScore {
+  float right = 0;
+  float remaining = 0;
+  float total = 0;
+};
+
+// What a question routine works with: the console, the run's random source, the score.
+struct DrillContext {
+  console::Console& console;
+  console::RandomSource& random;
+  DrillScore score;
+};
+
+struct DrillSpec {
+  std::string_view heading;  // empty: none
+  std::string_view prompt;
+  void (*askQuestion)(DrillContext& context);
+};
+
+// One more right answer, rounded to a Single as every stored value is.
+void addRight(DrillScore& score);
+
+void runDrill(console::Console& console, console::RandomSource& random, const DrillSpec& spec);
+void showSummary(console::Console& console, const DrillScore& score);
+
+// A-Z become a-z; nothing else changes.
+std::string lowered(std::string_view text);
+
+}  // namespace trainer

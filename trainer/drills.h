@@ -1,0 +1,27 @@
+#pragma once
+// The three drills, each a question routine run inside the drill frame.
+
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+#include "console/random.h"
+#include "trainer/drill.h"
+
+namespace trainer {
+
+void runColourDrill(console::Console& console, console::RandomSource& random);
+void runResistorDrill(console::Console& console, console::RandomSource& random);
+void runToleranceDrill(console::Console& console, console::RandomSource& random);
+
+void askColourQuestion(DrillContext& context);
+void askResistorQuestion(DrillContext& context);
+void askToleranceQuestion(DrillContext& context);
+
+// The typed colour with the six short forms spelled out; any other text is returned as typed.
+std::string normaliseColourName(std::string_view text);
+// base * 10^m written out: " 47000"; grouped in thousands: " 47,000".
+std::string plainValueText(float base, int m);
+std::string groupedValueText(float base, int m);
+
+}  // namespace trainer

@@ -1,0 +1,81 @@
+#include "trainer/menu.h"
+
+#include <array>
+#include <string_view>
+
+#include "console/number_scan.h"
+#include "trainer/drills.h"
+
+namespace trainer {
+
+namespace {
+
+constexpr std::array<std::string_view, 23> kMenuRows{
+    "    Resistor colour code trainer: learn the bands, then test yourself",
+    "------------ Vorelkin -v2.0---------------",
+    "",
+    "                     black                gold = 5%",
+    "                      brown                silver = 10%",
+    "                       red             no 4th stripe = 20%",
+    "                        orange",
+    "                         yellow",
+    "                          green",
+    "                           blue",
+    "                            violet",
+    "                             gray",
+    "                              white",
+    "",
+    "                  1  practise individual Colours.",
+    "",
+    "                  2   practise reading Resistors. ",
+    "",
+    "                  3     practise Tolerances. ",
+    "",
+    "                  4   leave this Wonderfull program.  ",
+    "",
+    " (I'm asking you for the selection number) ",
+};
+
+// The selection typed, as a Single; 0 when it names no entry.
+float selectionOf(std::string_view typed) {
+  float selection = 0;
+  const std::string text = lowered(typed);
+  if (text == "c") selection = 1;
+  if (text == "r") selection = 2;
+  if (text == "w") selection = 4;
+  if (text == "t") selection = 3;
+  try {
+    const double number = console::scanLeadingNumber(typed);
+    if (number != 0) selection = console::toSingle(number);
+  } catch (const console::RunFailure&) {
+    // A number beyond the double or Single range, or a broken suffix: no entry.
+    return 0;
+  }
+  return selection;
+}
+
+}  // namespace
+
+void runMainMenu(console::Console& console, console::RandomSource& random) {
+  for (;;) {
+    console.clearScreen();
+    for (std::string_view row : kMenuRows) {
+      console.writeText(row);
+      console.endLine();
+    }
+    const float selection = selectionOf(console.inputText("What would you like to do today Master "));
+    if (selection != 1 && selection != 2 && selection != 3 && selection != 4) continue;
+    console.clearScreen();
+    if (selection == 3) {
+      runToleranceDrill(console, random);
+    } else if (selection == 4) {
+      console::endProgram();
+    } else if (selection == 2) {
+      runResistorDrill(console, random);
+    } else {
+      runColourDrill(console, random);
+    }
+  }
+}
+
+}  // namespace trainer

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "console/console.h"
+#include "console/random.h"
+
+namespace trainer {
+
+// The program's outer loop; leaves only through the ends of the console.
+[[noreturn]] void runMainMenu(console::Console& console, console::RandomSource& random);
+
+}  // namespace trainer

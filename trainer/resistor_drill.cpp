@@ -1,0 +1,127 @@
+#include <array>
+#include <utility>
+
+#include "console/number_format.h"
+#include "console/number_scan.h"
+#include "trainer/drills.h"
+#include "trainer/tables.h"
+
+namespace trainer {
+
+namespace {
+
+// A typed value that cannot be scanned (beyond the double range, a broken suffix) is wrong.
+bool sameValue(std::string_view plain, std::string_view typed) {
+  try {
+    return console::scanLeadingNumber(plain) == console::scanLeadingNumber(typed);
+  } catch (const console::RunFailure&) {
+    return false;
+  }
+}
+
+std::string askColour(console::Console& console, std::string_view label) {
+  console.writeText(label);
+  return lowered(normaliseColourName(console.inputText("")));
+}
+
+}  // namespace
+
+void runResistorDrill(console::Console& console, console::RandomSource& random) {
+  runDrill(console, random,
+           DrillSpec{{}, "         How many resistors shall we do ", askResistorQuestion});
+}
+
+std::string normaliseColourName(std::string_view text) {
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kShortForms{{
+      {"blu", "blue"},
+      {"yel", "yellow"},
+      {"grey", "gray"},
+      {"brn", "brown"},
+      {"wht", "white"},
+      {"blk", "black"},
+  }};
+  const std::string typed = lowered(text);
+  for (const auto& [shortForm, name] : kShortForms) {
+    if (typed == shortForm) return std::string(name);
+  }
+  return std::string(text);
+}
+
+std::string plainValueText(float base, int m) {
+  std::string text = console::numberText(base);
+  text.append(static_cast<std::size_t>(m), '0');
+  return text;
+}
+
+std::string groupedValueText(float base, int m) {
+  const std::string plain = plainValueText(base, m);
+  std::string text(1, plain[0]);
+  const std::size_t digits = plain.size() - 1;
+  for (std::size_t i = 1; i < plain.size(); ++i) {
+    text.push_back(plain[i]);
+    const std::size_t after = digits - i;
+    if (after > 0 && after % 3 == 0) text.push_back(',');
+  }
+  return text;
+}
+
+void askResistorQuestion(DrillContext& context) {
+  console::Console& console = context.console;
+  const ValueEntry& row = valueRow(console::pick(context.random, 12) + 1);
+  const int m = console::pick(context.random, 9) + 1;
+  const std::string_view multiplier = colourOfDigit(m);
+  const std::string plain = plainValueText(row.base, m);
+  const std::string grouped = groupedValueText(row.base, m);
+  console.endLine();
+  if (console::pick(context.random, 2) == 0) {
+    console.writeText("what is the value of: ");
+    console.endLine();
+    console.writeText(row.firstBand);
+    console.endLine();
+    console.writeText(" ");
+    console.writeText(row.secondBand);
+    console.endLine();
+    console.writeText("  ");
+    console.writeText(multiplier);
+    console.endLine();
+    console.endLine();
+    const std::string typed = console.inputText("Awnser (without commas)");
+    if (sameValue(plain, typed)) {
+      console.writeText("correct ");
+      console.endLine();
+      addRight(context.score);
+    } else {
+      console.writeText("sorry, the awnser is ");
+      console.writeText(grouped);
+      console.endLine();
+    }
+    return;
+  }
+  console.writeText("what are the colours of the value: ");
+  console.writeText(grouped);
+  console.writeText(" ?");
+  console.endLine();
+  const std::string first = askColour(console, "first colour ");
+  const std::string second = askColour(console, "second colour ");
+  const std::string third = askColour(console, "third colour ");
+  if (first == row.firstBand && second == row.secondBand && third == multiplier) {
+    console.writeText("Correct ");
+    console.endLine();
+    addRight(context.score);
+    return;
+  }
+  console.endLine();
+  console.writeText("sorry, the awnser is ");
+  console.endLine();
+  console.writeText("first colour ");
+  console.writeText(row.firstBand);
+  console.endLine();
+  console.writeText("second colour ");
+  console.writeText(row.secondBand);
+  console.endLine();
+  console.writeText("third colour ");
+  console.writeText(multiplier);
+  console.endLine();
+}
+
+}  // namespace trainer
