@@ -24,7 +24,9 @@ std::string locationText(const RunFailure& failure) {
   return text;
 }
 
-bool isTrailingBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool isTrailingBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 }  // namespace
 
@@ -40,7 +42,9 @@ Console::Console(ConsoleIo& io)
   }
 }
 
-void Console::clearScreen() { screen_.clear(); }
+void Console::clearScreen() {
+  screen_.clear();
+}
 
 void Console::moveCursor(int row, int column) {
   const int lastRow = screen_.keyLabels ? Screen::kWindowBottom : Screen::kRows;
@@ -72,14 +76,18 @@ void Console::endLine() {
   screen_.endLine();
 }
 
-int Console::row() const { return screen_.cursorRow; }
+int Console::row() const {
+  return screen_.cursorRow;
+}
 
 int Console::column() const {
   if (toStream_) return std::min(streamColumn_, Screen::kColumns + 1);
   return screen_.cursorColumn;
 }
 
-void Console::setCursorShape(CursorShape shape) { screen_.cursorShape = shape; }
+void Console::setCursorShape(CursorShape shape) {
+  screen_.cursorShape = shape;
+}
 
 void Console::writeNumber(float value) {
   char text[16];
@@ -94,7 +102,9 @@ std::string Console::inputText(std::string_view prompt) {
   return input(prompt, Field::Text).text;
 }
 
-float Console::inputNumber(std::string_view prompt) { return input(prompt, Field::Number).number; }
+float Console::inputNumber(std::string_view prompt) {
+  return input(prompt, Field::Number).number;
+}
 
 Console::Accepted Console::input(std::string_view prompt, Field field) {
   for (;;) {
@@ -115,7 +125,7 @@ Console::Accepted Console::input(std::string_view prompt, Field field) {
     const NumberScan scan = scanNumberField(line, 0);
     if (scan.failure != ScanFailure::None) {
       refuse(failureMessage(scan.failure == ScanFailure::Overflow ? FailureKind::Overflow
-                                                                   : FailureKind::TypeMismatch));
+                                                                  : FailureKind::TypeMismatch));
       continue;
     }
     float number = 0;
@@ -222,6 +232,8 @@ void Console::failRun(const RunFailure& failure) {
   throw ProgramEnd{1};
 }
 
-void Console::finish() { io_.finish(screen_); }
+void Console::finish() {
+  io_.finish(screen_);
+}
 
 }  // namespace console

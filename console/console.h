@@ -53,8 +53,8 @@ class Console {
 
   ConsoleIo& io_;
   Screen screen_;
-  const bool toStream_;       // standard output is not a terminal
-  const bool editOnScreen_;   // the line being edited is shown on a terminal
+  const bool toStream_;      // standard output is not a terminal
+  const bool editOnScreen_;  // the line being edited is shown on a terminal
   int streamColumn_ = 1;
 };
 

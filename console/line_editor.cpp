@@ -16,8 +16,17 @@ bool isWordChar(char c) {
 bool isTypedChar(std::uint8_t c) {
   if (c >= 32) return true;
   switch (c) {
-    case 1: case 4: case 15: case 16: case 17: case 19:
-    case 22: case 23: case 24: case 25: case 26:
+    case 1:
+    case 4:
+    case 15:
+    case 16:
+    case 17:
+    case 19:
+    case 22:
+    case 23:
+    case 24:
+    case 25:
+    case 26:
       return true;
     default:
       return false;
@@ -113,17 +122,36 @@ LineEditor::Outcome LineEditor::feed(Key key, bool moreWaiting) {
   Kind kind = key.kind;
   if (kind == Kind::Char) {
     switch (key.code) {
-      case 2: kind = Kind::CtrlLeft; break;
-      case 3: return Outcome::Break;
-      case 5: kind = Kind::CtrlEnd; break;
-      case 6: kind = Kind::CtrlRight; break;
-      case 11: kind = Kind::Home; break;
-      case 13: return Outcome::Enter;
-      case 14: kind = Kind::End; break;
-      case 18: kind = Kind::Insert; break;
-      case 28: kind = Kind::Right; break;
-      case 29: kind = Kind::Left; break;
-      default: break;
+      case 2:
+        kind = Kind::CtrlLeft;
+        break;
+      case 3:
+        return Outcome::Break;
+      case 5:
+        kind = Kind::CtrlEnd;
+        break;
+      case 6:
+        kind = Kind::CtrlRight;
+        break;
+      case 11:
+        kind = Kind::Home;
+        break;
+      case 13:
+        return Outcome::Enter;
+      case 14:
+        kind = Kind::End;
+        break;
+      case 18:
+        kind = Kind::Insert;
+        break;
+      case 28:
+        kind = Kind::Right;
+        break;
+      case 29:
+        kind = Kind::Left;
+        break;
+      default:
+        break;
     }
   }
 

@@ -4,11 +4,16 @@ namespace console {
 
 std::string_view failureMessage(FailureKind kind) {
   switch (kind) {
-    case FailureKind::IllegalFunctionCall: return "Illegal function call";
-    case FailureKind::Overflow: return "Overflow";
-    case FailureKind::DivisionByZero: return "Division by zero";
-    case FailureKind::TypeMismatch: return "Type mismatch";
-    case FailureKind::InputPastEnd: return "Input past end of file";
+    case FailureKind::IllegalFunctionCall:
+      return "Illegal function call";
+    case FailureKind::Overflow:
+      return "Overflow";
+    case FailureKind::DivisionByZero:
+      return "Division by zero";
+    case FailureKind::TypeMismatch:
+      return "Type mismatch";
+    case FailureKind::InputPastEnd:
+      return "Input past end of file";
   }
   return "Unknown failure";
 }

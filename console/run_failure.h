@@ -36,6 +36,8 @@ struct ProgramEnd {
 };
 
 // The normal end: nothing is written.
-[[noreturn]] inline void endProgram() { throw ProgramEnd{0}; }
+[[noreturn]] inline void endProgram() {
+  throw ProgramEnd{0};
+}
 
 }  // namespace console

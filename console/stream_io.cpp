@@ -60,6 +60,8 @@ std::optional<Key> StreamIo::readKey(const Screen&) {
   return Key::character(in_.take());
 }
 
-bool StreamIo::keyWaiting() { return in_.fillNow(); }
+bool StreamIo::keyWaiting() {
+  return in_.fillNow();
+}
 
 }  // namespace console

@@ -3,7 +3,9 @@
 namespace console {
 
 namespace {
-bool isSeparatorBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+bool isSeparatorBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n';
+}
 }  // namespace
 
 std::optional<std::string_view> parseTextField(std::string_view line) {

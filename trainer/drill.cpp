@@ -66,8 +66,8 @@ void showSummary(console::Console& console, const DrillScore& score) {
   console.endLine();
   if (score.right != 0) {
     console.writeText("thats ");
-    console.writeNumber(
-        console::toSingle(static_cast<double>(score.right) * 100 / static_cast<double>(score.total)));
+    console.writeNumber(console::toSingle(static_cast<double>(score.right) * 100 /
+                                          static_cast<double>(score.total)));
     console.writeText("%");
     console.endLine();
   }

@@ -63,7 +63,8 @@ void runMainMenu(console::Console& console, console::RandomSource& random) {
       console.writeText(row);
       console.endLine();
     }
-    const float selection = selectionOf(console.inputText("What would you like to do today Master "));
+    const float selection =
+        selectionOf(console.inputText("What would you like to do today Master "));
     if (selection != 1 && selection != 2 && selection != 3 && selection != 4) continue;
     console.clearScreen();
     if (selection == 3) {

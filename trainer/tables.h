@@ -62,11 +62,17 @@ inline constexpr ToleranceTable kToleranceTable{{
 }};
 
 // Rows are counted from 1; callers pass positions within the table.
-inline const ColourEntry& colourRow(int k) { return kColourTable[static_cast<std::size_t>(k - 1)]; }
-inline const ValueEntry& valueRow(int k) { return kValueTable[static_cast<std::size_t>(k - 1)]; }
+inline const ColourEntry& colourRow(int k) {
+  return kColourTable[static_cast<std::size_t>(k - 1)];
+}
+inline const ValueEntry& valueRow(int k) {
+  return kValueTable[static_cast<std::size_t>(k - 1)];
+}
 inline const ToleranceEntry& toleranceRow(int k) {
   return kToleranceTable[static_cast<std::size_t>(k - 1)];
 }
-inline std::string_view colourOfDigit(int d) { return colourRow(d + 1).name; }
+inline std::string_view colourOfDigit(int d) {
+  return colourRow(d + 1).name;
+}
 
 }  // namespace trainer

@@ -11,8 +11,12 @@ namespace console {
 namespace {
 
 using Kind = Key::Kind;
-constexpr Key k(Kind kind) { return Key{kind, 0}; }
-constexpr Key ch(char c) { return Key::character(static_cast<std::uint8_t>(c)); }
+constexpr Key k(Kind kind) {
+  return Key{kind, 0};
+}
+constexpr Key ch(char c) {
+  return Key::character(static_cast<std::uint8_t>(c));
+}
 
 struct Editing {
   Screen screen;
@@ -35,7 +39,8 @@ struct Editing {
   }
   // Characters that arrived together.
   Editing& burst(std::string_view text) {
-    for (std::size_t i = 0; i < text.size(); ++i) last = editor.feed(ch(text[i]), i + 1 < text.size());
+    for (std::size_t i = 0; i < text.size(); ++i)
+      last = editor.feed(ch(text[i]), i + 1 < text.size());
     return *this;
   }
   Editing& press(Key key) {

@@ -37,13 +37,15 @@ const std::string kMenu =
     " (I'm asking you for the selection number) \r\n";
 const std::string kPrompt = "What would you like to do today Master ? ";
 
-std::string menuAnswered(const std::string& typed) { return kMenu + kPrompt + typed + "\r\n"; }
+std::string menuAnswered(const std::string& typed) {
+  return kMenu + kPrompt + typed + "\r\n";
+}
 
 TEST(Menu, RowsAreExact) {
   // The credits row is 69 characters; every other row as the chart and entries need.
   std::size_t start = 0;
-  const std::size_t lengths[] = {69, 42, 0, 51, 55, 58, 30, 31, 31, 31, 34, 33,
-                                 35, 0,  49, 0, 50, 0,  45, 0,  54, 0,  43};
+  const std::size_t lengths[] = {69, 42, 0,  51, 55, 58, 30, 31, 31, 31, 34, 33,
+                                 35, 0,  49, 0,  50, 0,  45, 0,  54, 0,  43};
   for (std::size_t length : lengths) {
     const std::size_t end = kMenu.find("\r\n", start);
     EXPECT_EQ(end - start, length) << kMenu.substr(start, end - start);
@@ -58,13 +60,14 @@ TEST(Menu, SelectionsThatNameAnEntry) {
   const std::string colour = "How many colours shall we do ? ";
   const std::string resistor = "         How many resistors shall we do ? ";
   const std::string tolerance =
-      "         How many tolerances shall we do \r\n       (I warn you these can get borring...) ? ";
+      "         How many tolerances shall we do \r\n       (I warn you these can get borring...) "
+      "? ";
   const std::pair<const char*, std::string> cases[] = {
-      {"c", colour},    {"C", colour},    {"1", colour},        {"  c  ", colour},
-      {"\"c\"", colour}, {"r", resistor},  {"R", resistor},      {"2", resistor},
-      {"2.0", resistor}, {"02", resistor}, {"+2", resistor},     {"2e0", resistor},
-      {"2 please", resistor}, {"t", tolerance}, {"T", tolerance}, {"3", tolerance},
-      {"3c", tolerance}, {"1.00000001", colour},
+      {"c", colour},          {"C", colour},          {"1", colour},    {"  c  ", colour},
+      {"\"c\"", colour},      {"r", resistor},        {"R", resistor},  {"2", resistor},
+      {"2.0", resistor},      {"02", resistor},       {"+2", resistor}, {"2e0", resistor},
+      {"2 please", resistor}, {"t", tolerance},       {"T", tolerance}, {"3", tolerance},
+      {"3c", tolerance},      {"1.00000001", colour},
   };
   for (const auto& [typed, countPrompt] : cases) {
     // A count of 0 goes straight to the summary, then back to the menu.

@@ -28,7 +28,8 @@ TEST(Screen, ClearBlanksEverythingAndHomesTheCursor) {
 
   screen.setKeyLabels(true);
   screen.clear();
-  EXPECT_EQ(screen.rowText(25), "1       2       3       4       5       6       7       8       9       10");
+  EXPECT_EQ(screen.rowText(25),
+            "1       2       3       4       5       6       7       8       9       10");
   screen.setKeyLabels(false);
   EXPECT_EQ(screen.rowText(25), "");
 }
