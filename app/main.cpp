@@ -6,19 +6,10 @@
 #include "trainer/menu.h"
 
 int main() {
-  int status = 0;
   auto io = console::openConsoleIo();
   console::Console con(*io);
   console::RandomSource random;
-  try {
-    try {
-      trainer::runMainMenu(con, random);
-    } catch (const console::RunFailure& failure) {
-      con.failRun(failure);
-    }
-  } catch (const console::ProgramEnd& end) {
-    status = end.status;
-  }
+  int status = trainer::runProgram(con, random);
   try {
     con.finish();
   } catch (const console::ProgramEnd& end) {

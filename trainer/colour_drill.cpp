@@ -15,12 +15,10 @@ void askColourQuestion(DrillContext& context) {
   if (console::pick(context.random, 2) == 0) {
     console.writeText("what is the value of colour ");
     console.writeText(colour.name);
-    console.writeText(" ?");
-    console.endLine();
+    writeLine(console, " ?");
     console.endLine();
     if (console.inputNumber("") == colour.digit) {
-      console.writeText("correct ");
-      console.endLine();
+      writeLine(console, "correct ");
       addRight(context.score);
     } else {
       console.writeText("sorry, the awnser is ");
@@ -30,17 +28,14 @@ void askColourQuestion(DrillContext& context) {
   } else {
     console.writeText("what is the colour of the value ");
     console.writeNumber(colour.digit);
-    console.writeText(" ?");
-    console.endLine();
+    writeLine(console, " ?");
     console.endLine();
     if (lowered(console.inputText("")) == colour.name) {
-      console.writeText("Correct ");
-      console.endLine();
+      writeLine(console, "Correct ");
       addRight(context.score);
     } else {
       console.writeText("sorry, the awnser is ");
-      console.writeText(colour.name);
-      console.endLine();
+      writeLine(console, colour.name);
     }
   }
 }

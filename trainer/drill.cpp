@@ -17,8 +17,7 @@ float readCount(console::Console& console, std::string_view prompt) {
     const float count = console.inputNumber(prompt);
     if (isUsableCount(count)) return count;
     console.endLine();
-    console.writeText("Redo from start");
-    console.endLine();
+    writeLine(console, "Redo from start");
   }
 }
 
@@ -32,6 +31,11 @@ std::string lowered(std::string_view text) {
   return result;
 }
 
+void writeLine(console::Console& console, std::string_view text) {
+  console.writeText(text);
+  console.endLine();
+}
+
 void addRight(DrillScore& score) {
   score.right = console::toSingle(static_cast<double>(score.right) + 1);
 }
@@ -42,8 +46,7 @@ void runDrill(console::Console& console, console::RandomSource& random, const Dr
   score.right = 0;
   console.moveCursor(11, 1);
   if (!spec.heading.empty()) {
-    console.writeText(spec.heading);
-    console.endLine();
+    writeLine(console, spec.heading);
   }
   const float count = readCount(console, spec.prompt);
   console.clearScreen();
@@ -62,14 +65,12 @@ void showSummary(console::Console& console, const DrillScore& score) {
   console.writeNumber(score.right);
   console.writeText("out of ");
   console.writeNumber(score.total);
-  console.writeText(" right");
-  console.endLine();
+  writeLine(console, " right");
   if (score.right != 0) {
     console.writeText("thats ");
     console.writeNumber(console::toSingle(static_cast<double>(score.right) * 100 /
                                           static_cast<double>(score.total)));
-    console.writeText("%");
-    console.endLine();
+    writeLine(console, "%");
   }
   (void)console.inputText("any key to continue ");
 }

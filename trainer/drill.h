@@ -28,6 +28,9 @@ struct DrillSpec {
   void (*askQuestion)(DrillContext& context);
 };
 
+// A text that ends its line.
+void writeLine(console::Console& console, std::string_view text);
+
 // One more right answer, rounded to a Single as every stored value is.
 void addRight(DrillScore& score);
 

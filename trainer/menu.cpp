@@ -60,8 +60,7 @@ void runMainMenu(console::Console& console, console::RandomSource& random) {
   for (;;) {
     console.clearScreen();
     for (std::string_view row : kMenuRows) {
-      console.writeText(row);
-      console.endLine();
+      writeLine(console, row);
     }
     const float selection =
         selectionOf(console.inputText("What would you like to do today Master "));
@@ -76,6 +75,18 @@ void runMainMenu(console::Console& console, console::RandomSource& random) {
     } else {
       runColourDrill(console, random);
     }
+  }
+}
+
+int runProgram(console::Console& console, console::RandomSource& random) {
+  try {
+    try {
+      runMainMenu(console, random);
+    } catch (const console::RunFailure& failure) {
+      console.failRun(failure);
+    }
+  } catch (const console::ProgramEnd& end) {
+    return end.status;
   }
 }
 

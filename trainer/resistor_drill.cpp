@@ -74,54 +74,42 @@ void askResistorQuestion(DrillContext& context) {
   const std::string grouped = groupedValueText(row.base, m);
   console.endLine();
   if (console::pick(context.random, 2) == 0) {
-    console.writeText("what is the value of: ");
-    console.endLine();
-    console.writeText(row.firstBand);
-    console.endLine();
+    writeLine(console, "what is the value of: ");
+    writeLine(console, row.firstBand);
     console.writeText(" ");
-    console.writeText(row.secondBand);
-    console.endLine();
+    writeLine(console, row.secondBand);
     console.writeText("  ");
-    console.writeText(multiplier);
-    console.endLine();
+    writeLine(console, multiplier);
     console.endLine();
     const std::string typed = console.inputText("Awnser (without commas)");
     if (sameValue(plain, typed)) {
-      console.writeText("correct ");
-      console.endLine();
+      writeLine(console, "correct ");
       addRight(context.score);
     } else {
       console.writeText("sorry, the awnser is ");
-      console.writeText(grouped);
-      console.endLine();
+      writeLine(console, grouped);
     }
     return;
   }
   console.writeText("what are the colours of the value: ");
   console.writeText(grouped);
-  console.writeText(" ?");
-  console.endLine();
+  writeLine(console, " ?");
   const std::string first = askColour(console, "first colour ");
   const std::string second = askColour(console, "second colour ");
   const std::string third = askColour(console, "third colour ");
   if (first == row.firstBand && second == row.secondBand && third == multiplier) {
-    console.writeText("Correct ");
-    console.endLine();
+    writeLine(console, "Correct ");
     addRight(context.score);
     return;
   }
   console.endLine();
-  console.writeText("sorry, the awnser is ");
-  console.endLine();
+  writeLine(console, "sorry, the awnser is ");
   console.writeText("first colour ");
-  console.writeText(row.firstBand);
-  console.endLine();
+  writeLine(console, row.firstBand);
   console.writeText("second colour ");
-  console.writeText(row.secondBand);
-  console.endLine();
+  writeLine(console, row.secondBand);
   console.writeText("third colour ");
-  console.writeText(multiplier);
-  console.endLine();
+  writeLine(console, multiplier);
 }
 
 }  // namespace trainer

@@ -17,15 +17,13 @@ void askToleranceQuestion(DrillContext& context) {
   if (console::pick(context.random, 2) == 0) {
     console.writeText("what is the tolerance of a resistor with a ");
     console.writeText(row.fourthBand);
-    console.writeText(" coloured 4th ring");
-    console.endLine();
+    writeLine(console, " coloured 4th ring");
     typed = console.inputText("Example: 10% ");
     expected = row.tolerance;
   } else {
     console.writeText("what is the 4th ring colour of a resistor with a ");
     console.writeText(row.tolerance);
-    console.writeText(" tolerance");
-    console.endLine();
+    writeLine(console, " tolerance");
     typed = console.inputText("");
     expected = row.fourthBand;
   }

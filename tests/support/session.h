@@ -1,5 +1,5 @@
 #pragma once
-// Runs the whole program in memory: the menu on a Console over MemoryIo, ended as main ends it.
+// Runs the whole program in memory: the menu on a Console over MemoryIo.
 
 #include <string>
 
@@ -19,16 +19,7 @@ inline SessionResult runSession(std::string input) {
   MemoryIo io(std::move(input));
   console::Console con(io);
   console::RandomSource random;
-  int status = 0;
-  try {
-    try {
-      trainer::runMainMenu(con, random);
-    } catch (const console::RunFailure& failure) {
-      con.failRun(failure);
-    }
-  } catch (const console::ProgramEnd& end) {
-    status = end.status;
-  }
+  const int status = trainer::runProgram(con, random);
   return {io.output(), status};
 }
 
