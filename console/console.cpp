@@ -51,7 +51,7 @@ void Console::moveCursor(int row, int column) {
   if (row < 1 || row > lastRow || column < 1 || column > Screen::kColumns) {
     raiseFailure(FailureKind::IllegalFunctionCall);
   }
-  screen_.place(row, column);
+  if (!toStream_) screen_.place(row, column);
 }
 
 void Console::placeCursor(int row, int column) {

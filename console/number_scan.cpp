@@ -1,6 +1,7 @@
 #include "console/number_scan.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <charconv>
 #include <cstdint>
 #include <system_error>
@@ -79,7 +80,8 @@ NumberScan scanRadix(std::string_view text, std::size_t pos) {
       ++i;
       const std::uint32_t limit = negative ? 2147483648u : 2147483647u;
       if (digits > limit) scan.failure = ScanFailure::TypeMismatch;
-      scan.value = negative ? -static_cast<double>(digits) : static_cast<double>(digits);
+      const auto magnitude = static_cast<std::int64_t>(digits);
+      scan.value = static_cast<double>(negative ? -magnitude : magnitude);
     }
   }
   scan.end = i;
@@ -95,6 +97,20 @@ bool decimalToDouble(const char* digits, int count, std::int64_t exponent, doubl
   if (magnitude > 310) return false;
   if (magnitude < -330) {
     value = 0;
+    return true;
+  }
+  // Up to 15 digits and the powers of ten to 10^22 are exact doubles, so one multiplication or
+  // division rounds correctly: the usual short numbers need no text conversion.
+  static_assert(FLT_EVAL_METHOD == 0, "double arithmetic must round to double");
+  if (count <= 15 && exponent >= -22 && exponent <= 22) {
+    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    std::uint64_t mantissa = 0;
+    for (int k = 0; k < count; ++k)
+      mantissa = mantissa * 10 + static_cast<unsigned>(digits[k] - '0');
+    const auto m = static_cast<double>(mantissa);
+    value = exponent < 0 ? m / kPowersOfTen[-exponent] : m * kPowersOfTen[exponent];
     return true;
   }
   char buffer[kMaxSignificantDigits + 8];
@@ -161,7 +177,8 @@ NumberScan scanDecimal(std::string_view text, std::size_t pos) {
       take();
     } else {
       if (c == '.' && !anyDigit) {
-        // A second point with no digit before it belongs to the number, which is 0.
+        // A second point with no digit before it still belongs to the number, which ends
+        // there as 0.
         take();
         ended = true;
       }

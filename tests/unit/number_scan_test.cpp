@@ -162,6 +162,8 @@ TEST(NumberScanDecimal, NeverGivesMinusZero) {
       {"-.", 0.0, 2},
       {"-1e-400", 0.0, 7},
       {"-0e999999", 0.0, 9},
+      {"&H-0", 0.0, 4},
+      {"&-&", 0.0, 3},
   });
 }
 
@@ -258,11 +260,12 @@ TEST(NumberScanSuffix, IsConsumedAndChecked) {
       {"&HFFFF%", -1, 7},
       {"&H7FFFFFFF&", 2147483647, 11},
       {"&H-80000000&", -2147483648.0, 12},
+      {"&H-FFFF&", -65535, 8},
       {"&HFF #", 255, 4},  // no blanks before a radix suffix
   });
 
   for (const char* text :
-       {"5.5%", "40000%", "5.0%", "1e1%", "32768%", "%", "..%", "2147483648&", "-2147483649&",
+       {"5.5%", "40000%", "5.0%", "1e1%", "32768%", "%", ".. %", "2147483648&", "-2147483649&",
         "5e0&", "&H10000%", "&H-FFFF%", "&H80000000&", "&H100000001&"}) {
     const NumberScan scan = scanNumberField(text, 0);
     EXPECT_EQ(scan.failure, ScanFailure::TypeMismatch) << text;
