@@ -249,6 +249,10 @@ bool KeyDecoder::escape(std::uint8_t b, std::vector<Key>& out) {
     out.push_back(key(Kind::Ignored));
     return true;
   }
+  if (b == '\t') {
+    out.push_back(key(Kind::ShiftTab));  // the Linux console's Shift-Tab
+    return true;
+  }
   // Esc typed just before a control key or a non-ASCII character.
   out.push_back(Key::character(kEsc));
   return false;
@@ -397,9 +401,11 @@ bool KeyDecoder::utf8Continuation(std::uint8_t b, std::vector<Key>& out) {
   state_ = State::Ground;
   const bool valid = codePoint_ >= minimum_ && codePoint_ <= 0x10FFFF &&
                      (codePoint_ < 0xD800 || codePoint_ > 0xDFFF);
+  // The picture glyphs of the control codes are not typed as those codes: a pasted arrow
+  // would otherwise act as Esc or Enter.
   const int byte = valid ? cp437FromCodePoint(codePoint_) : -1;
-  out.push_back(byte >= 0 ? Key::character(static_cast<std::uint8_t>(byte))
-                          : key(Kind::Unencodable));
+  out.push_back(byte >= 32 ? Key::character(static_cast<std::uint8_t>(byte))
+                           : key(Kind::Unencodable));
   return true;
 }
 

@@ -5,8 +5,11 @@
 // The sequences of the common terminal families are all accepted whatever $TERM says. Alt
 // arrives as an ESC prefix: Alt with a letter, a digit, minus or equals is a bell key, Alt with
 // other printable characters and with editing keys is ignored, Alt with a function key is a
-// bell key. ESC followed by a control byte or by a non-ASCII byte is Esc and then that byte.
-// Sequences that name no PC key are swallowed whole and reported as Kind::Ignored.
+// bell key. ESC Tab is Shift-Tab (the Linux console sends it). ESC followed by any other
+// control byte or by a non-ASCII byte is Esc and then that byte.
+// Sequences that name no PC key are swallowed whole and reported as Kind::Ignored, also when a
+// control byte or the Esc wait cuts them short (the control byte is then a key of its own).
+// No bytes are buffered: parameters saturate, so a sequence of any length takes fixed memory.
 
 #include <array>
 #include <cstdint>

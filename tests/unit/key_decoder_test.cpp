@@ -1,0 +1,429 @@
+// Terminal bytes to PC keys: the sequences of each terminal family, fed whole, byte by byte
+// and split at every point, plus the timeout, UTF-8 and cursor-report paths.
+
+#include "console/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace console {
+namespace {
+
+using Kind = Key::Kind;
+
+const std::string E = "\x1b";
+
+constexpr Key k(Kind kind) {
+  return Key{kind, 0};
+}
+constexpr Key c(int code) {
+  return Key::character(static_cast<std::uint8_t>(code));
+}
+constexpr Key f(int n) {
+  return Key{Kind::Function, static_cast<std::uint8_t>(n)};
+}
+
+constexpr Key kUp = k(Kind::Up), kDown = k(Kind::Down), kLeft = k(Kind::Left),
+              kRight = k(Kind::Right), kHome = k(Kind::Home), kEnd = k(Kind::End),
+              kIns = k(Kind::Insert), kDel = k(Kind::Delete), kPgUp = k(Kind::PgUp),
+              kPgDn = k(Kind::PgDn), kCtrlLeft = k(Kind::CtrlLeft), kCtrlRight = k(Kind::CtrlRight),
+              kCtrlHome = k(Kind::CtrlHome), kCtrlEnd = k(Kind::CtrlEnd),
+              kCtrlPgUp = k(Kind::CtrlPgUp), kCtrlPgDn = k(Kind::CtrlPgDn),
+              kShiftTab = k(Kind::ShiftTab), kBell = k(Kind::BellOnly), kIgnored = k(Kind::Ignored),
+              kUnencodable = k(Kind::Unencodable), kEsc = c(27);
+
+std::string describe(const std::vector<Key>& keys) {
+  static const char* const kNames[] = {
+      "Char",      "Up",        "Down",    "Left",     "Right",    "Home",
+      "End",       "Insert",    "Delete",  "PgUp",     "PgDn",     "CtrlLeft",
+      "CtrlRight", "CtrlHome",  "CtrlEnd", "CtrlPgUp", "CtrlPgDn", "ShiftTab",
+      "CtrlPrtSc", "CtrlBreak", "F",       "BellOnly", "Ignored",  "Unencodable"};
+  std::string text;
+  for (const Key& key : keys) {
+    if (!text.empty()) text += ' ';
+    text += kNames[static_cast<int>(key.kind)];
+    if (key.kind == Kind::Char || key.kind == Kind::Function) text += std::to_string(key.code);
+  }
+  return text;
+}
+
+// Shows the bytes of a case readably in failure messages.
+std::string visible(const std::string& bytes) {
+  std::string text;
+  for (char ch : bytes) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b == 27) {
+      text += "ESC ";
+    } else if (b < 0x20 || b >= 0x7F) {
+      text += "\\x" + std::to_string(b) + ' ';
+    } else {
+      text += ch;
+    }
+  }
+  return text;
+}
+
+struct Case {
+  std::string bytes;
+  std::vector<Key> keys;
+};
+
+struct Family {
+  const char* name;
+  std::vector<Case> cases;
+};
+
+const std::vector<Family>& families() {
+  static const std::vector<Family> kFamilies = {
+      {"plain bytes",
+       {{"a", {c('a')}},
+        {"~", {c('~')}},
+        {"\r", {c(13)}},
+        {"\n", {c(10)}},
+        {"\t", {c(9)}},
+        {"\x03", {c(3)}},
+        {std::string(1, '\0'), {c(0)}},
+        {"\x08", {c(8)}},
+        {"\x7f", {c(8)}},
+        {"\x1d", {c(29)}},
+        {"\x1f", {c(31)}},
+        {"ab\r", {c('a'), c('b'), c(13)}}}},
+      {"xterm and VTE, normal mode",
+       {{E + "[A", {kUp}},     {E + "[B", {kDown}},   {E + "[C", {kRight}},   {E + "[D", {kLeft}},
+        {E + "[H", {kHome}},   {E + "[F", {kEnd}},    {E + "[2~", {kIns}},    {E + "[3~", {kDel}},
+        {E + "[5~", {kPgUp}},  {E + "[6~", {kPgDn}},  {E + "OP", {f(1)}},     {E + "OQ", {f(2)}},
+        {E + "OR", {f(3)}},    {E + "OS", {f(4)}},    {E + "[15~", {f(5)}},   {E + "[17~", {f(6)}},
+        {E + "[18~", {f(7)}},  {E + "[19~", {f(8)}},  {E + "[20~", {f(9)}},   {E + "[21~", {f(10)}},
+        {E + "[23~", {f(11)}}, {E + "[24~", {f(12)}}, {E + "[Z", {kShiftTab}}}},
+      {"xterm and VTE, application mode",
+       {{E + "OA", {kUp}},
+        {E + "OB", {kDown}},
+        {E + "OC", {kRight}},
+        {E + "OD", {kLeft}},
+        {E + "OH", {kHome}},
+        {E + "OF", {kEnd}},
+        {E + "OM", {c(13)}},
+        {E + "Op", {c('0')}},
+        {E + "Oy", {c('9')}},
+        {E + "Ok", {c('+')}},
+        {E + "On", {c('.')}},
+        {E + "OE", {kIgnored}}}},
+      {"xterm modifier forms",
+       {{E + "[1;5D", {kCtrlLeft}}, {E + "[1;5C", {kCtrlRight}}, {E + "[1;5H", {kCtrlHome}},
+        {E + "[1;5F", {kCtrlEnd}},  {E + "[5;5~", {kCtrlPgUp}},  {E + "[6;5~", {kCtrlPgDn}},
+        {E + "[1;6D", {kCtrlLeft}}, {E + "[1;2A", {kUp}},        {E + "[1;2D", {kLeft}},
+        {E + "[1;2H", {kHome}},     {E + "[2;2~", {kIns}},       {E + "[3;2~", {kDel}},
+        {E + "[6;2~", {kPgDn}},     {E + "[1;1A", {kUp}},        {E + "[1;5A", {kIgnored}},
+        {E + "[1;5B", {kIgnored}},  {E + "[1;3D", {kIgnored}},   {E + "[1;7C", {kIgnored}},
+        {E + "[1;9D", {kIgnored}},  {E + "[3;5~", {kIgnored}},   {E + "[2;3~", {kIgnored}},
+        {E + "[1;2P", {kBell}},     {E + "[1;5Q", {kBell}},      {E + "[1;3S", {kBell}},
+        {E + "[15;2~", {kBell}},    {E + "[21;6~", {kBell}},     {E + "[24;5~", {kBell}},
+        {E + "[23;3~", {kBell}},    {E + "[5D", {kCtrlLeft}},    {E + "O5C", {kCtrlRight}},
+        {E + "O2P", {kBell}},       {E + "O1;2S", {kBell}}}},
+      {"Windows Terminal",
+       {{E + "[A", {kUp}},
+        {E + "[H", {kHome}},
+        {E + "[F", {kEnd}},
+        {E + "[2~", {kIns}},
+        {E + "OP", {f(1)}},
+        {E + "[15~", {f(5)}},
+        {E + "[1;5C", {kCtrlRight}},
+        {E + "[1;5A", {kIgnored}},
+        {E + "[Z", {kShiftTab}},
+        {std::string(1, '\0'), {c(0)}},
+        {"\x1a", {c(26)}}}},
+      {"rxvt-unicode",
+       {{E + "[11~", {f(1)}},     {E + "[12~", {f(2)}},        {E + "[13~", {f(3)}},
+        {E + "[14~", {f(4)}},     {E + "[7~", {kHome}},        {E + "[8~", {kEnd}},
+        {E + "[a", {kUp}},        {E + "[d", {kLeft}},         {E + "Od", {kCtrlLeft}},
+        {E + "Oc", {kCtrlRight}}, {E + "Oa", {kIgnored}},      {E + "[2$", {kIns}},
+        {E + "[3$", {kDel}},      {E + "[7$", {kHome}},        {E + "[7^", {kCtrlHome}},
+        {E + "[8^", {kCtrlEnd}},  {E + "[5^", {kCtrlPgUp}},    {E + "[6^", {kCtrlPgDn}},
+        {E + "[7@", {kCtrlHome}}, {E + "[3^", {kIgnored}},     {E + "[23~", {f(11)}},
+        {E + "[25~", {kBell}},    {E + "[34~", {kBell}},       {E + "[23$", {kBell}},
+        {E + "[24$", {kBell}},    {E + "[11^", {kBell}},       {E + "[24^", {kBell}},
+        {E + "[11@", {kBell}},    {E + E + "[D", {kIgnored}},  {E + E + "[11~", {kBell}},
+        {E + E + "OP", {kBell}},  {E + "[2$x", {kIns, c('x')}}}},
+      {"Linux console",
+       {{E + "[[A", {f(1)}},     {E + "[[B", {f(2)}},         {E + "[[C", {f(3)}},
+        {E + "[[D", {f(4)}},     {E + "[[E", {f(5)}},         {E + "[17~", {f(6)}},
+        {E + "[1~", {kHome}},    {E + "[4~", {kEnd}},         {E + "[2~", {kIns}},
+        {E + "[3~", {kDel}},     {E + "[5~", {kPgUp}},        {E + "[6~", {kPgDn}},
+        {E + "[23~", {f(11)}},   {E + "[24~", {f(12)}},       {E + "[25~", {kBell}},
+        {E + "[26~", {kBell}},   {E + "[28~", {kBell}},       {E + "[29~", {kBell}},
+        {E + "[31~", {kBell}},   {E + "[34~", {kBell}},       {E + "\t", {kShiftTab}},
+        {E + "[[F", {kIgnored}}, {E + "[[Ax", {f(1), c('x')}}}},
+      {"tmux",
+       {{E + "[1~", {kHome}},
+        {E + "[4~", {kEnd}},
+        {E + "[1;5H", {kCtrlHome}},
+        {E + "[1;5F", {kCtrlEnd}},
+        {E + "[1;5D", {kCtrlLeft}},
+        {E + "[A", {kUp}},
+        {E + "OA", {kUp}},
+        {E + "[5;5~", {kCtrlPgUp}},
+        {E + "[1;2P", {kBell}}}},
+      {"GNU screen",
+       {{E + "[1~", {kHome}},
+        {E + "[4~", {kEnd}},
+        {E + "OA", {kUp}},
+        {E + "OD", {kLeft}},
+        {E + "[B", {kDown}},
+        {E + "OP", {f(1)}},
+        {E + "[15~", {f(5)}},
+        {E + "[24~", {f(12)}},
+        {E + "[3~", {kDel}}}},
+      {"ESC followed by a key",
+       {{E + "x", {kBell}},
+        {E + "X", {kBell}},
+        {E + "5", {kBell}},
+        {E + "0", {kBell}},
+        {E + "-", {kBell}},
+        {E + "=", {kBell}},
+        {E + ",", {kIgnored}},
+        {E + " ", {kIgnored}},
+        {E + "\r", {kEsc, c(13)}},
+        {E + "\x03", {kEsc, c(3)}},
+        {E + "\x7f", {kEsc, c(8)}},
+        {E + E + "x", {kEsc, kBell}},
+        {E + E + E + "[A", {kEsc, kIgnored}},
+        {E + "\xc3\xa9", {kEsc, c(130)}},
+        {E + "O\r", {kBell, c(13)}},
+        {E + "[\x03", {kIgnored, c(3)}}}},
+      {"unknown and malformed sequences",
+       {{E + "[99~", {kIgnored}},
+        {E + "[99~a", {kIgnored, c('a')}},
+        {E + "[200~", {kIgnored}},
+        {E + "[?1;2c", {kIgnored}},
+        {E + "[<0;10;5M", {kIgnored}},
+        {E + "[1;2;3A", {kIgnored}},
+        {E + "[1:2A", {kIgnored}},
+        {E + "[I", {kIgnored}},
+        {E + "[2 q", {kIgnored}},
+        {E + "[!1p", {kIgnored}},
+        {E + "[4294967298~", {kIgnored}},
+        {E + "[12;40R", {kIgnored}},
+        {E + "[1;2R", {kBell}},
+        {E + "[1\r", {kIgnored, c(13)}},
+        {E + "[1" + E + "[A", {kIgnored, kUp}},
+        {E + "[?1;2$y", {kIgnored}},
+        {E + "[1;2$y", {kIgnored}}}},
+      {"UTF-8",
+       {{"\xc3\xa9", {c(130)}},                // é
+        {"\xc2\xbd", {c(171)}},                // ½
+        {"\xe2\x96\x91", {c(176)}},            // ░
+        {"\xc3\xbf", {c(152)}},                // ÿ
+        {"\xe2\x98\xba", {kUnencodable}},      // ☺: control-code glyphs are not typed
+        {"\xe2\x86\x90", {kUnencodable}},      // ←, the glyph of Esc
+        {"\xe2\x8c\x82", {c(127)}},            // ⌂
+        {"\xc2\xa0", {c(255)}},                // no-break space
+        {"\xe2\x82\xac", {kUnencodable}},      // €
+        {"\xf0\x9f\x98\x80", {kUnencodable}},  // outside the basic plane
+        {"\x80", {kUnencodable}},
+        {"\xff", {kUnencodable}},
+        {"\xc0\xaf", {kUnencodable, kUnencodable}},
+        {"\xe0\x80\xaf", {kUnencodable}},      // overlong
+        {"\xed\xa0\x80", {kUnencodable}},      // surrogate
+        {"\xf4\x90\x80\x80", {kUnencodable}},  // beyond U+10FFFF
+        {"\xc3"
+         "a",
+         {kUnencodable, c('a')}},
+        {"\xe2\x96" + E + "[A", {kUnencodable, kUp}},
+        {"x\xc3\xa9y", {c('x'), c(130), c('y')}}}},
+  };
+  return kFamilies;
+}
+
+std::vector<Key> decode(const std::vector<std::string>& chunks) {
+  KeyDecoder decoder;
+  std::vector<Key> keys;
+  for (const std::string& chunk : chunks) decoder.feed(chunk, keys);
+  EXPECT_FALSE(decoder.pending());
+  return keys;
+}
+
+TEST(KeyDecoder, SequencesOfEveryTerminalFamily) {
+  for (const Family& family : families()) {
+    for (const Case& test : family.cases) {
+      SCOPED_TRACE(std::string(family.name) + ": " + visible(test.bytes));
+      EXPECT_EQ(describe(decode({test.bytes})), describe(test.keys));
+    }
+  }
+}
+
+TEST(KeyDecoder, SplittingTheBytesChangesNothing) {
+  for (const Family& family : families()) {
+    for (const Case& test : family.cases) {
+      SCOPED_TRACE(std::string(family.name) + ": " + visible(test.bytes));
+      const std::string expected = describe(test.keys);
+      std::vector<std::string> single;
+      for (char ch : test.bytes) single.emplace_back(1, ch);
+      EXPECT_EQ(describe(decode(single)), expected) << "byte by byte";
+      for (std::size_t at = 1; at < test.bytes.size(); ++at) {
+        EXPECT_EQ(describe(decode({test.bytes.substr(0, at), test.bytes.substr(at)})), expected)
+            << "split at " << at;
+      }
+    }
+  }
+}
+
+TEST(KeyDecoder, AKeyAfterEachSequenceSurvives) {
+  for (const Family& family : families()) {
+    for (const Case& test : family.cases) {
+      SCOPED_TRACE(std::string(family.name) + ": " + visible(test.bytes));
+      std::vector<Key> expected = test.keys;
+      expected.push_back(c('z'));
+      EXPECT_EQ(describe(decode({test.bytes + "z"})), describe(expected));
+    }
+  }
+}
+
+// Arbitrary streams, garbage included, decode the same however the reads cut them.
+TEST(KeyDecoder, RandomStreamsDecodeTheSameInAnyChunks) {
+  const std::string alphabet = E + E + E + "[[OO0123;;;$~^@ABDHPRZadpx \r\x7f\xc3\xa9\xe2\x96\x80";
+  std::mt19937 random(20240611);
+  for (int round = 0; round < 500; ++round) {
+    std::string stream;
+    const auto length = std::uniform_int_distribution<std::size_t>(1, 40)(random);
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+    for (std::size_t i = 0; i < length; ++i) stream += alphabet[pick(random)];
+    SCOPED_TRACE(visible(stream));
+
+    KeyDecoder whole;
+    std::vector<Key> expected;
+    whole.feed(stream, expected);
+    whole.timeout(expected);
+
+    KeyDecoder chunked;
+    std::vector<Key> keys;
+    for (std::size_t at = 0; at < stream.size();) {
+      const auto size = std::uniform_int_distribution<std::size_t>(1, 4)(random);
+      chunked.feed(std::string_view(stream).substr(at, size), keys);
+      at += size;
+    }
+    chunked.timeout(keys);
+    ASSERT_EQ(describe(keys), describe(expected));
+    EXPECT_FALSE(chunked.pending());
+  }
+}
+
+TEST(KeyDecoder, TimeoutSettlesWhatIsPending) {
+  const std::vector<Case> cases = {
+      {E, {kEsc}},
+      {E + E, {kEsc, kEsc}},
+      {E + "[", {kIgnored}},
+      {E + "O", {kBell}},  // Alt-O
+      {E + "[1;5", {kIgnored}},
+      {E + "[[", {kIgnored}},
+      {E + E + "[", {kIgnored}},
+      {E + "O1;", {kIgnored}},
+      {"\xe2\x82", {kUnencodable}},
+      {"a" + E, {c('a'), kEsc}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(visible(test.bytes));
+    KeyDecoder decoder;
+    std::vector<Key> keys;
+    decoder.feed(test.bytes, keys);
+    EXPECT_TRUE(decoder.pending());
+    decoder.timeout(keys);
+    EXPECT_FALSE(decoder.pending());
+    // The byte after the wait starts afresh: "A" is not taken as a final.
+    decoder.feed("A", keys);
+    std::vector<Key> expected = test.keys;
+    expected.push_back(c('A'));
+    EXPECT_EQ(describe(keys), describe(expected));
+  }
+}
+
+TEST(KeyDecoder, TimeoutWithNothingPendingGivesNothing) {
+  KeyDecoder decoder;
+  std::vector<Key> keys;
+  decoder.timeout(keys);
+  decoder.feed(E + "[A", keys);
+  decoder.timeout(keys);
+  EXPECT_EQ(describe(keys), describe({kUp}));
+}
+
+TEST(KeyDecoder, EndlessSequenceIsSwallowedWhole) {
+  KeyDecoder decoder;
+  std::vector<Key> keys;
+  decoder.feed(E + "[", keys);
+  const std::string digits(4096, '7');
+  for (int i = 0; i < 64; ++i) decoder.feed(digits, keys);
+  decoder.feed(std::string(4096, ';') + "2~a", keys);
+  EXPECT_EQ(describe(keys), describe({kIgnored, c('a')}));
+}
+
+TEST(KeyDecoder, EraseCharacterIsBackspace) {
+  struct EraseCase {
+    std::uint8_t erase;
+    char byte;
+    Key key;
+  };
+  const EraseCase cases[] = {
+      {127, '\x7f', c(8)}, {127, '\x08', c(8)}, {8, '\x08', c(8)},
+      {8, '\x7f', c(127)},  // a typed character where the terminal erases with ^H
+      {0, '\0', c(0)},      // no erase character: NUL stays Ctrl-2
+  };
+  for (const EraseCase& test : cases) {
+    SCOPED_TRACE(std::to_string(test.erase) + " " + std::to_string(test.byte));
+    KeyDecoder decoder(test.erase);
+    std::vector<Key> keys;
+    decoder.feed(std::string(1, test.byte), keys);
+    EXPECT_EQ(describe(keys), describe({test.key}));
+  }
+}
+
+TEST(KeyDecoder, WithoutUtf8HighBytesAreCharacters) {
+  KeyDecoder decoder(127, false);
+  std::vector<Key> keys;
+  decoder.feed("\x80\x82\xc3\xa9\xff", keys);
+  decoder.feed(E + "\xe9" + E + "[A", keys);
+  EXPECT_FALSE(decoder.pending());
+  EXPECT_EQ(describe(keys),
+            describe({c(128), c(130), c(0xC3), c(0xA9), c(255), kEsc, c(0xE9), kUp}));
+}
+
+TEST(KeyDecoder, CursorReportIsTakenOnlyWhileAwaited) {
+  KeyDecoder decoder;
+  std::vector<Key> keys;
+  decoder.expectCursorReport(true);
+  // Keys typed before the reply stay keys; the reply itself is no key.
+  for (char ch : "a" + E + "[12;40Rb") decoder.feed(std::string(1, ch), keys);
+  EXPECT_EQ(describe(keys), describe({c('a'), c('b')}));
+  EXPECT_EQ(decoder.takeCursorReport(), (std::pair{12, 40}));
+  EXPECT_EQ(decoder.takeCursorReport(), std::nullopt);
+
+  // Once a report came, the same form is Shift-F3 again.
+  keys.clear();
+  decoder.feed(E + "[1;2R", keys);
+  EXPECT_EQ(describe(keys), describe({kBell}));
+  EXPECT_EQ(decoder.takeCursorReport(), std::nullopt);
+
+  // Awaited, Shift-F3's form is a report of row 1, column 2.
+  keys.clear();
+  decoder.expectCursorReport(true);
+  decoder.feed(E + "[1;2R", keys);
+  EXPECT_TRUE(keys.empty());
+  EXPECT_EQ(decoder.takeCursorReport(), (std::pair{1, 2}));
+}
+
+TEST(KeyDecoder, AwaitingAgainForgetsAnUntakenReport) {
+  KeyDecoder decoder;
+  std::vector<Key> keys;
+  decoder.expectCursorReport(true);
+  decoder.feed(E + "[3;4R", keys);
+  decoder.expectCursorReport(true);
+  EXPECT_EQ(decoder.takeCursorReport(), std::nullopt);
+  decoder.expectCursorReport(false);
+  decoder.feed(E + "[5;6R", keys);  // late reply after giving up
+  EXPECT_EQ(decoder.takeCursorReport(), std::nullopt);
+  EXPECT_EQ(describe(keys), describe({kIgnored}));
+}
+
+}  // namespace
+}  // namespace console
