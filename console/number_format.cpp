@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace console {
@@ -13,8 +14,9 @@ constexpr int kShownDigits = 7;
 // to_chars as "d.ddddddddddddddde+XX".
 constexpr int kWideDecimals = 15;
 constexpr int kLayoutLimit = 7;  // fixed layout: at most 7 places before and after the point
+constexpr float kWholeLimit = 10000000.0f;
 
-// Writes |exponent| as at least two digits.
+// Writes the exponent with its sign and two digits; a float's lies within -45 to +38.
 char* putExponent(char* p, int exponent) {
   *p++ = exponent < 0 ? '-' : '+';
   if (exponent < 0) exponent = -exponent;
@@ -29,37 +31,49 @@ std::size_t numberTextTo(char* out, float value) {
   char* p = out;
   *p++ = value < 0 ? '-' : ' ';
 
-  char digits[kShownDigits];
-  int count = 1;  // significant digits kept, no trailing zero
-  int point = 0;  // power of ten of the first digit
-  if (value == 0) {
-    digits[0] = '0';
-  } else {
-    // The float widens to double exactly; to_chars rounds its exact value correctly.
-    char wide[32];
-    const auto wideEnd = std::to_chars(wide, wide + sizeof wide, std::fabs(double{value}),
-                                       std::chars_format::scientific, kWideDecimals)
-                             .ptr;
-    digits[0] = wide[0];
-    std::memcpy(digits + 1, wide + 2, kShownDigits - 1);
-    const char* sign = wide + kWideDecimals + 3;  // behind "d." and the decimals, then "e"
-    for (const char* e = sign + 1; e < wideEnd; ++e) point = point * 10 + (*e - '0');
-    if (*sign == '-') point = -point;
-
-    // Only the 8th digit of the wide form decides, and a 5 always rounds up.
-    if (wide[kShownDigits + 1] >= '5') {
-      int i = kShownDigits - 1;
-      while (i >= 0 && digits[i] == '9') digits[i--] = '0';
-      if (i >= 0) {
-        ++digits[i];
-      } else {
-        digits[0] = '1';
-        ++point;
-      }
+  // Whole numbers below 10^7 (counts, digits, scores: most of what the trainer shows) are
+  // exactly their own decimal digits, without a point; zero is one of them.
+  const float magnitude = std::fabs(value);
+  if (magnitude < kWholeLimit) {
+    auto whole = static_cast<std::uint32_t>(magnitude);
+    if (static_cast<float>(whole) == magnitude) {
+      char reversed[kShownDigits];
+      int n = 0;
+      do {
+        reversed[n++] = static_cast<char>('0' + whole % 10);
+        whole /= 10;
+      } while (whole != 0);
+      while (n > 0) *p++ = reversed[--n];
+      return static_cast<std::size_t>(p - out);
     }
-    count = kShownDigits;
-    while (count > 1 && digits[count - 1] == '0') --count;
   }
+
+  // The float widens to double exactly, and to_chars rounds that exact value correctly.
+  char wide[32];
+  const char* wideEnd = std::to_chars(wide, wide + sizeof wide, double{magnitude},
+                                      std::chars_format::scientific, kWideDecimals)
+                            .ptr;
+  char digits[kShownDigits];
+  digits[0] = wide[0];
+  std::memcpy(digits + 1, wide + 2, kShownDigits - 1);
+  const char* exponentSign = wide + kWideDecimals + 3;  // behind "d.", the decimals and "e"
+  int point = 0;                                        // power of ten of the first digit
+  for (const char* e = exponentSign + 1; e < wideEnd; ++e) point = point * 10 + (*e - '0');
+  if (*exponentSign == '-') point = -point;
+
+  // Only the 8th digit of the wide form decides, and a 5 always rounds up.
+  if (wide[kShownDigits + 1] >= '5') {
+    int i = kShownDigits - 1;
+    while (i >= 0 && digits[i] == '9') digits[i--] = '0';
+    if (i >= 0) {
+      ++digits[i];
+    } else {
+      digits[0] = '1';
+      ++point;
+    }
+  }
+  int count = kShownDigits;  // significant digits kept, no trailing zero
+  while (count > 1 && digits[count - 1] == '0') --count;
 
   const int front = point + 1;      // digits in front of the decimal point
   const int scale = front - count;  // power of ten of the last digit

@@ -104,7 +104,7 @@ struct Shared {
   std::atomic<std::uint64_t> checked{0};
   std::atomic<std::uint64_t> mismatches{0};
   std::mutex mutex;
-  std::vector<std::string> examples;  // first mismatches
+  std::vector<std::string> examples;   // first mismatches
   std::vector<std::uint32_t> decided;  // values where the 16-digit step decides
 };
 
@@ -125,7 +125,8 @@ void work(Shared& shared) {
       char wide[40];
       wideForm(wide, value);
       const std::string expected = expectedText(value, wide);
-      const bool same = expected.size() == length && std::memcmp(text, expected.data(), length) == 0;
+      const bool same =
+          expected.size() == length && std::memcmp(text, expected.data(), length) == 0;
       const bool decided = wideRoundingDecides(value, wide);
       if (same && !decided) continue;
       std::lock_guard lock(shared.mutex);
@@ -163,6 +164,7 @@ int main(int argc, char** argv) {
                 static_cast<double>(std::bit_cast<float>(bits)),
                 console::numberText(std::bit_cast<float>(bits)).c_str());
   }
+  std::printf("values where the 16-digit step decides the text: %zu\n", shared.decided.size());
   std::printf("checked %llu finite floats with %u threads in %.1f s: %llu mismatches\n",
               static_cast<unsigned long long>(shared.checked.load()), threads, took.count(),
               static_cast<unsigned long long>(shared.mismatches.load()));

@@ -229,17 +229,22 @@ TEST(NumberText, PowersOfTwoAndTenAndTheirNeighbours) {
 TEST(NumberText, RandomBitPatterns) {
   std::mt19937 generator(20240611);
   ReferenceCheck reference;
-  for (int i = 0; i < 2000000; ++i) {
+  for (int i = 0; i < 3000000; ++i) {
     const float value = fromBits(static_cast<std::uint32_t>(generator()));
     if (!std::isfinite(value)) continue;
     reference.check(value);
   }
 }
 
-TEST(NumberText, AllWholeNumbersNearTheLayoutSwitch) {
-  // Every float from 9,000,000 to 11,000,000: the fixed layout ends at 9999999.
+TEST(NumberText, WholeNumbers) {
+  // Small ones of both signs, then every float around 10,000,000, where the fixed layout ends
+  // and the floats are whole numbers.
   ReferenceCheck reference;
-  for (float value = 9000000.0f; value <= 11000000.0f; value = std::nextafter(value, INFINITY)) {
+  for (int i = 0; i <= 200000; ++i) {
+    reference.check(static_cast<float>(i));
+    reference.check(-static_cast<float>(i));
+  }
+  for (float value = 9900000.0f; value <= 10100000.0f; value = std::nextafter(value, INFINITY)) {
     reference.check(value);
   }
 }
