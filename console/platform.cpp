@@ -3,11 +3,18 @@
 #include <unistd.h>
 
 #include "console/stream_io.h"
+#include "console/terminal_io.h"
 
 namespace console {
 
 std::unique_ptr<ConsoleIo> openConsoleIo() {
-  return std::make_unique<StreamIo>(STDIN_FILENO, STDOUT_FILENO);
+  const bool inputIsTerminal = ::isatty(STDIN_FILENO) != 0;
+  const bool outputIsTerminal = ::isatty(STDOUT_FILENO) != 0;
+  if (!inputIsTerminal && !outputIsTerminal) {
+    return std::make_unique<StreamIo>(STDIN_FILENO, STDOUT_FILENO);
+  }
+  return std::make_unique<TerminalIo>(STDIN_FILENO, STDOUT_FILENO, inputIsTerminal,
+                                      outputIsTerminal);
 }
 
 }  // namespace console

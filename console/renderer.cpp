@@ -1,0 +1,325 @@
+#include "console/renderer.h"
+
+#include <algorithm>
+
+#include "console/cp437.h"
+
+// Every control sequence the renderer sends (ESC = 0x1B, CSI = ESC [):
+//   CSI 0;37;40 m   light grey on black (attribute 7), sent once before the first drawing
+//   CSI 0 m         default colours, when the terminal is given back
+//   CSI H, CSI r;c H, CSI r H   cursor position (CUP)
+//   CSI n A / CSI n B / CSI n C / CSI n D   cursor up / down / right / left (n left out for 1)
+//   CSI n G         cursor to column n (CHA)
+//   BS, CR, LF      one left, column 1, one down (LF at the bottom of the scroll region scrolls)
+//   CSI 2 J         erase the whole terminal (full redraw)
+//   CSI K           erase to the end of the row
+//   CSI 1;b r       scroll region rows 1 to b (DECSTBM); CSI r gives back the whole screen
+//   ESC 7 / ESC 8   save / restore the cursor around resetting the scroll region (DECSC/DECRC)
+//   CSI ? 25 l / h  hide / show the cursor
+//   CSI 3 SP q, CSI 1 SP q, CSI 0 SP q   underline / block / the terminal's default (DECSCUSR)
+//   CSI ? 2 c, CSI ? 4 c, CSI ? 0 c      underline / lower half / default (Linux console)
+// Text goes out as printable ASCII or UTF-8; a cell never sends a control byte.
+
+namespace console {
+
+namespace {
+
+constexpr Cell kBlank{};
+constexpr int kWindowRows = Screen::kWindowBottom;
+
+bool isBlank(const Cell& cell) {
+  return cell.ch == ' ' || cell.ch == 0;
+}
+
+void appendNumber(std::string& out, int n) {
+  out += std::to_string(n);
+}
+
+// CSI n X with n left out when it is 1.
+std::string csiCount(int n, char final) {
+  std::string s = "\x1b[";
+  if (n != 1) appendNumber(s, n);
+  s += final;
+  return s;
+}
+
+std::string cursorPosition(int row, int column) {
+  std::string s = "\x1b[";
+  if (row != 1 || column != 1) appendNumber(s, row);
+  if (column != 1) {
+    s += ';';
+    appendNumber(s, column);
+  }
+  s += 'H';
+  return s;
+}
+
+void keepShorter(std::string& best, std::string candidate) {
+  if (candidate.size() < best.size()) best = std::move(candidate);
+}
+
+}  // namespace
+
+CursorStyleForm cursorStyleFor(std::string_view term, bool inTmux, bool inScreen) {
+  if (term.starts_with("linux")) return CursorStyleForm::LinuxConsole;
+  if (term.starts_with("tmux")) return CursorStyleForm::Decscusr;
+  if (term.starts_with("screen")) {
+    return inTmux && !inScreen ? CursorStyleForm::Decscusr : CursorStyleForm::None;
+  }
+  if (term.empty() || term == "dumb") return CursorStyleForm::None;
+  return CursorStyleForm::Decscusr;
+}
+
+Renderer::Renderer(TerminalTraits traits, int cursorRow, int cursorColumn)
+    : traits_(traits), row_(cursorRow), column_(cursorRow > 0 ? cursorColumn : 0) {
+  for (auto& row : front_) row.fill(kBlank);
+}
+
+std::string_view Renderer::glyph(std::uint8_t byte) const {
+  static constexpr std::string_view kPrintable =
+      " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`"
+      "abcdefghijklmnopqrstuvwxyz{|}~";
+  if (byte >= 32 && byte < 127) return kPrintable.substr(byte - 32u, 1);
+  if (byte == 0) return " ";
+  return traits_.utf8 ? cp437Glyph(byte) : std::string_view("?");
+}
+
+void Renderer::invalidate() {
+  frontValid_ = false;
+  row_ = column_ = 0;
+  cursorVisible_ = true;
+  shapeSent_ = CursorShape::Hidden;
+  coloursSet_ = false;
+  regionBottom_ = -1;
+}
+
+std::string Renderer::restoreSequence() const {
+  std::string s;
+  if (regionBottom_ != 0)
+    s += "\x1b"
+         "7\x1b[r\x1b"
+         "8";
+  if (coloursSet_) s += "\x1b[0m";
+  if (shapeSent_ != CursorShape::Hidden) {
+    s += traits_.cursorStyle == CursorStyleForm::LinuxConsole ? "\x1b[?0c" : "\x1b[0 q";
+  }
+  s += "\x1b[?25h";
+  return s;
+}
+
+void Renderer::fullClear(std::string& out) {
+  out += "\x1b[H\x1b[2J";
+  moved_ = true;
+  row_ = column_ = 1;
+  for (auto& row : front_) row.fill(kBlank);
+  frontValid_ = true;
+}
+
+void Renderer::setRegion(int bottom, std::string& out) {
+  if (bottom == 0) {
+    out += "\x1b[r";
+  } else {
+    out += "\x1b[1;";
+    appendNumber(out, bottom);
+    out += 'r';
+  }
+  regionBottom_ = bottom;
+  moved_ = true;
+  row_ = column_ = 1;  // setting the margins homes the cursor
+}
+
+// Scrolls the part of the text window that the terminal shows, by the terminal itself.
+void Renderer::scroll(int count, std::string& out) {
+  if (top_ > kWindowRows) return;
+  const int shown = std::min(kWindowRows, top_ + visibleRows_ - 1) - top_ + 1;
+  if (shown < 2) return;  // a single row is cheaper to draw again
+  count = std::min(count, shown);
+  const int bottom = shown == size_.rows ? 0 : shown;
+  if (regionBottom_ != bottom) setRegion(bottom, out);
+  moveTo(shown, column_ > 0 ? column_ : 1, out);
+  out.append(static_cast<std::size_t>(count), '\n');
+  for (int i = 0; i < shown; ++i) {
+    Screen::Row& row = front_[static_cast<std::size_t>(top_ - 1 + i)];
+    if (i + count < shown) {
+      row = front_[static_cast<std::size_t>(top_ - 1 + i + count)];
+    } else {
+      row.fill(kBlank);
+    }
+  }
+}
+
+// The cheapest way from the terminal's cursor to (row, column), terminal coordinates.
+void Renderer::moveTo(int row, int column, std::string& out) {
+  if (row == row_ && column == column_) return;
+  std::string best = cursorPosition(row, column);
+  if (row_ > 0) {
+    std::string vertical;
+    bool canMove = true;
+    if (row != row_) {
+      // CUU/CUD stop at the margins, LF scrolls at the bottom one: stay on one side.
+      const bool sameSide = regionBottom_ == 0 || (regionBottom_ > 0 && (row_ <= regionBottom_) ==
+                                                                            (row <= regionBottom_));
+      canMove = sameSide;
+      if (row > row_) {
+        const int n = row - row_;
+        vertical = n <= 3 ? std::string(static_cast<std::size_t>(n), '\n') : csiCount(n, 'B');
+      } else {
+        vertical = csiCount(row_ - row, 'A');
+      }
+    }
+    if (canMove) {
+      // Rewriting the cells the terminal already shows is a move too.
+      auto rewrite = [&](int from) {
+        std::string s;
+        const auto& cells = front_[static_cast<std::size_t>(row + top_ - 2)];
+        for (int c = from; c < column; ++c)
+          s += glyph(cells[static_cast<std::size_t>(c + left_ - 2)].ch);
+        return s;
+      };
+      std::string horizontal = "\r";
+      if (column != 1) {
+        horizontal += csiCount(column - 1, 'C');
+        keepShorter(horizontal, "\r" + rewrite(1));
+        keepShorter(horizontal, "\x1b[" + std::to_string(column) + "G");
+      }
+      if (column_ > 0) {
+        if (column == column_) {
+          horizontal.clear();
+        } else if (column < column_) {
+          const int n = column_ - column;
+          keepShorter(horizontal,
+                      n <= 4 ? std::string(static_cast<std::size_t>(n), '\b') : csiCount(n, 'D'));
+        } else {
+          keepShorter(horizontal, csiCount(column - column_, 'C'));
+          keepShorter(horizontal, rewrite(column_));
+        }
+      }
+      keepShorter(best, vertical + horizontal);
+    }
+  }
+  out += best;
+  moved_ = true;
+  row_ = row;
+  column_ = column;
+}
+
+void Renderer::print(const Cell& cell, int gridRow, int gridColumn, std::string& out) {
+  out += glyph(cell.ch);
+  printed_ = true;
+  front_[static_cast<std::size_t>(gridRow - 1)][static_cast<std::size_t>(gridColumn - 1)] = cell;
+  ++column_;
+  if (column_ > size_.columns) column_ = 0;  // the terminal now waits to wrap
+}
+
+void Renderer::drawRow(const Screen& screen, int gridRow, std::string& out) {
+  const auto& back = screen.cells[static_cast<std::size_t>(gridRow - 1)];
+  auto& front = front_[static_cast<std::size_t>(gridRow - 1)];
+  const int first = left_;
+  const int last = left_ + visibleColumns_ - 1;
+  auto at = [](const Screen::Row& row, int column) -> const Cell& {
+    return row[static_cast<std::size_t>(column - 1)];
+  };
+
+  // From `blankFrom` on, the row is blank: erase it in one go when that beats drawing blanks.
+  int blankFrom = last + 1;
+  while (blankFrom > first && isBlank(at(back, blankFrom - 1))) --blankFrom;
+  int changedAfter = 0;
+  for (int c = blankFrom; c <= last; ++c) changedAfter += at(back, c) != at(front, c);
+  const bool erase = changedAfter >= 2;
+  const int drawUpTo = erase ? blankFrom - 1 : last;
+
+  const int terminalRow = gridRow - top_ + 1;
+  for (int c = first; c <= drawUpTo; ++c) {
+    if (at(back, c) == at(front, c)) continue;
+    moveTo(terminalRow, c - left_ + 1, out);
+    print(at(back, c), gridRow, c, out);
+  }
+  if (erase) {
+    moveTo(terminalRow, blankFrom - left_ + 1, out);
+    out += "\x1b[K";
+    printed_ = true;
+    for (int c = blankFrom; c <= last; ++c) front[static_cast<std::size_t>(c - 1)] = at(back, c);
+  }
+}
+
+void Renderer::render(const Screen& screen, TerminalSize size, std::string& out) {
+  draw(screen, size, screen.cursorShape, out);
+}
+
+void Renderer::finish(const Screen& screen, TerminalSize size, std::string& out) {
+  draw(screen, size, CursorShape::Underline, out, true);
+  out += restoreSequence();
+  shapeSent_ = CursorShape::Hidden;
+  coloursSet_ = false;
+  regionBottom_ = 0;
+  cursorVisible_ = true;
+}
+
+void Renderer::draw(const Screen& screen, TerminalSize size, CursorShape shape, std::string& out,
+                    bool keepShape) {
+  if (size.rows <= 0 || size.columns <= 0) size = TerminalSize{24, 80};
+  const int visibleRows = std::min(Screen::kRows, size.rows);
+  const int visibleColumns = std::min(Screen::kColumns, size.columns);
+  const int cursorColumn = std::min(screen.cursorColumn, Screen::kColumns);
+  const int top = screen.cursorRow > visibleRows ? screen.cursorRow - visibleRows + 1 : 1;
+  const int left = cursorColumn > visibleColumns ? cursorColumn - visibleColumns + 1 : 1;
+
+  const bool resized = !(size == size_);
+  const bool full =
+      !frontValid_ || screen.clears != clears_ || resized || top != top_ || left != left_;
+  if (resized && regionBottom_ != 0) regionBottom_ = -1;
+  size_ = size;
+  top_ = top;
+  left_ = left;
+  visibleRows_ = visibleRows;
+  visibleColumns_ = visibleColumns;
+
+  std::string body;
+  moved_ = false;
+  printed_ = false;
+  if (full) {
+    fullClear(body);
+  } else if (screen.scrolls != scrolls_) {
+    scroll(static_cast<int>(std::min<std::uint64_t>(screen.scrolls - scrolls_, Screen::kRows)),
+           body);
+  }
+  clears_ = screen.clears;
+  scrolls_ = screen.scrolls;
+  for (int r = top; r < top + visibleRows; ++r) drawRow(screen, r, body);
+  // Printing that goes on from where the cursor stands and ends where it is wanted needs no
+  // hiding; printing anywhere else does.
+  const bool jumped = moved_;
+  if (!body.empty() && !coloursSet_) {
+    body.insert(0, "\x1b[0;37;40m");
+    coloursSet_ = true;
+  }
+
+  std::string tail;
+  const bool show = shape != CursorShape::Hidden;
+  if (show) {
+    moved_ = false;
+    moveTo(screen.cursorRow - top + 1, cursorColumn - left + 1, tail);
+    if (!keepShape && shapeSent_ != shape && traits_.cursorStyle != CursorStyleForm::None) {
+      const bool underline = shape == CursorShape::Underline;
+      if (traits_.cursorStyle == CursorStyleForm::LinuxConsole) {
+        tail += underline ? "\x1b[?2c" : "\x1b[?4c";
+      } else {
+        tail += underline ? "\x1b[3 q" : "\x1b[1 q";
+      }
+      shapeSent_ = shape;
+    }
+  }
+  const bool hide = cursorVisible_ && (!show || (printed_ && (jumped || moved_)));
+  if (hide) {
+    out += "\x1b[?25l";
+    cursorVisible_ = false;
+  }
+  out += body;
+  out += tail;
+  if (show && !cursorVisible_ && !keepShape) {
+    out += "\x1b[?25h";
+    cursorVisible_ = true;
+  }
+}
+
+}  // namespace console

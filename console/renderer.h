@@ -1,0 +1,92 @@
+#pragma once
+// Turns changes of the screen model into terminal output. Pure: it keeps a copy of what the
+// terminal shows and returns the bytes that bring the terminal up to date; the caller writes them.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/screen.h"
+
+namespace console {
+
+// How a terminal is told the cursor's shape.
+enum class CursorStyleForm : std::uint8_t {
+  None,          // no sequence known (GNU screen, dumb terminals): the shape stays as it is
+  Decscusr,      // CSI n SP q
+  LinuxConsole,  // CSI ? n c
+};
+
+// Which form the terminal named by TERM understands; `inTmux` and `inScreen` tell whether the
+// multiplexers' own variables are set (tmux names itself "screen" by default).
+CursorStyleForm cursorStyleFor(std::string_view term, bool inTmux, bool inScreen);
+
+struct TerminalTraits {
+  bool utf8 = true;  // glyphs of control codes and bytes 128-255 as UTF-8, else "?"
+  CursorStyleForm cursorStyle = CursorStyleForm::Decscusr;
+};
+
+struct TerminalSize {
+  int rows = 25;
+  int columns = 80;
+  bool operator==(const TerminalSize&) const = default;
+};
+
+class Renderer {
+ public:
+  // `cursorRow`/`cursorColumn`: where the terminal's cursor stands at start, 0 when unknown.
+  explicit Renderer(TerminalTraits traits, int cursorRow = 0, int cursorColumn = 0);
+
+  // Appends the bytes that make a terminal of `size` show `screen`.
+  void render(const Screen& screen, TerminalSize size, std::string& out);
+  // The end: draws what is left, puts the cursor on the console's cursor and gives back
+  // every mode the renderer changed. Afterwards the renderer starts afresh.
+  void finish(const Screen& screen, TerminalSize size, std::string& out);
+  // The bytes that give back the modes changed so far (scroll region, colours, cursor shape
+  // and visibility); safe to send at any moment.
+  std::string restoreSequence() const;
+  // The terminal's content and modes are no longer known (after a stop): redraw in full.
+  void invalidate();
+
+  // The bytes shown for a cell holding `byte`.
+  std::string_view glyph(std::uint8_t byte) const;
+
+ private:
+  using Grid = std::array<Screen::Row, Screen::kRows>;
+
+  void draw(const Screen& screen, TerminalSize size, CursorShape shape, std::string& out,
+            bool keepShape = false);
+  void fullClear(std::string& out);
+  void scroll(int count, std::string& out);
+  void drawRow(const Screen& screen, int gridRow, std::string& out);
+  void moveTo(int row, int column, std::string& out);
+  void print(const Cell& cell, int gridRow, int gridColumn, std::string& out);
+  void setRegion(int bottom, std::string& out);
+
+  TerminalTraits traits_;
+
+  // What the terminal shows, in grid coordinates, for the part inside the viewport.
+  Grid front_{};
+  bool frontValid_ = true;  // at start the terminal is taken as it is
+  std::uint64_t clears_ = 0;
+  std::uint64_t scrolls_ = 0;
+  TerminalSize size_{};
+  int top_ = 1;   // grid row shown on terminal row 1
+  int left_ = 1;  // grid column shown on terminal column 1
+  int visibleRows_ = Screen::kRows;
+  int visibleColumns_ = Screen::kColumns;
+
+  // The terminal's cursor (terminal coordinates); column 0 = unknown (after printing in the
+  // last column the terminal waits to wrap), row 0 = unknown.
+  int row_ = 0;
+  int column_ = 0;
+  bool cursorVisible_ = true;
+  CursorShape shapeSent_ = CursorShape::Hidden;  // Hidden: none sent, the terminal's own
+  bool coloursSet_ = false;
+  int regionBottom_ = 0;  // 0: the whole screen; -1: unknown
+  bool moved_ = false;    // the cursor was moved during this step
+  bool printed_ = false;  // cells were drawn or erased during this step
+};
+
+}  // namespace console

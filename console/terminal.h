@@ -1,0 +1,60 @@
+#pragma once
+// The thin system layer under the console on a real terminal: raw mode, the terminal's size,
+// waiting for bytes, one write per step, and the terminal given back on every way out,
+// signals and crashes included. Only one Terminal exists at a time.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/renderer.h"
+
+namespace console {
+
+class Terminal {
+ public:
+  // Takes the terminal(s) on the two descriptors into raw mode and installs the handlers.
+  Terminal(int inFd, int outFd);
+  ~Terminal();
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  // What the terminal says; 0x0 when it does not know.
+  TerminalSize size() const;
+  // termios VERASE: what the Backspace key sends; 0 when there is none.
+  std::uint8_t eraseCharacter() const { return erase_; }
+  // Whether the locale's character set is UTF-8 and which cursor-shape sequences TERM takes.
+  static TerminalTraits traits();
+
+  enum class Wake : std::uint8_t { Input, Signal, Timeout };
+  // Waits up to `milliseconds` (-1: no limit) for input, a resize or a continue.
+  Wake wait(int milliseconds);
+  // Waits for a resize or a continue only, input left where it is.
+  void sleep(int milliseconds);
+  // Appends the bytes that can be had without waiting; true when there were any.
+  bool read(std::string& into);
+  // The input has ended: end of file, hang-up or an error.
+  bool ended() const { return ended_; }
+  void discardInput();
+
+  // Writes everything, normally in one call; a terminal that is gone is ignored.
+  void write(std::string_view bytes);
+
+  // Set by the handlers, taken once.
+  bool takeResized();
+  bool takeContinued();
+
+  // What a signal handler sends before it gives the terminal back.
+  void setRestoreBytes(std::string_view bytes);
+  // The normal end: `finalBytes` (the last drawing and the restore sequence) in one write,
+  // then the settings as they were.
+  void giveBack(std::string_view finalBytes);
+
+ private:
+  int in_;
+  int out_;
+  std::uint8_t erase_ = 127;
+  bool ended_ = false;
+};
+
+}  // namespace console

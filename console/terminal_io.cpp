@@ -1,0 +1,177 @@
+#include "console/terminal_io.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace console {
+
+namespace {
+
+// After a lone ESC: long enough for the rest of a sequence sent in one go, short enough that
+// the Esc key feels immediate.
+constexpr int kEscWaitMs = 40;
+// In the middle of a sequence or a UTF-8 character the rest is surely coming; wait longer.
+constexpr int kSequenceWaitMs = 200;
+// A terminal that does not answer the cursor-position query within this is taken as mute.
+constexpr int kCursorReportWaitMs = 100;
+
+}  // namespace
+
+TerminalIo::TerminalIo(int inFd, int outFd, bool inputIsTerminal, bool outputIsTerminal)
+    : inputTerminal_(inputIsTerminal),
+      outputTerminal_(outputIsTerminal),
+      // The screen goes to the output's terminal, or else to the input's.
+      terminal_(inFd, outputIsTerminal ? outFd : inFd),
+      traits_(Terminal::traits()),
+      decoder_(terminal_.eraseCharacter(), traits_.utf8),
+      // Only a terminal on both sides can answer, and be read for the answer.
+      reported_(inputIsTerminal && outputIsTerminal ? askCursor() : std::nullopt),
+      renderer_(traits_, reported_ ? reported_->first : 0, reported_ ? reported_->second : 0),
+      size_(terminal_.size()),
+      stream_(outFd) {
+  if (reported_) {
+    start_ = {std::clamp(reported_->first, 1, Screen::kRows),
+              std::clamp(reported_->second, 1, Screen::kColumns)};
+  }
+  restore_ = renderer_.restoreSequence();
+  terminal_.setRestoreBytes(restore_);
+}
+
+std::optional<std::pair<int, int>> TerminalIo::askCursor() {
+  using Clock = std::chrono::steady_clock;
+  decoder_.expectCursorReport(true);
+  terminal_.write("\x1b[6n");
+  const auto deadline = Clock::now() + std::chrono::milliseconds(kCursorReportWaitMs);
+  std::optional<std::pair<int, int>> report;
+  for (;;) {
+    pull();  // keys typed before the answer stay queued
+    report = decoder_.takeCursorReport();
+    if (report || terminal_.ended()) break;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) break;
+    terminal_.wait(static_cast<int>(left));
+  }
+  decoder_.expectCursorReport(false);
+  return report;
+}
+
+bool TerminalIo::pull() {
+  bytes_.clear();
+  if (!terminal_.read(bytes_)) return false;
+  if (!inputTerminal_) {
+    // A stream's bytes are the keys as they are.
+    for (char c : bytes_) keys_.push_back(Key::character(static_cast<std::uint8_t>(c)));
+    return true;
+  }
+  lastWasEsc_ = bytes_.back() == '\x1b';
+  decoded_.clear();
+  decoder_.feed(bytes_, decoded_);
+  keys_.insert(keys_.end(), decoded_.begin(), decoded_.end());
+  return true;
+}
+
+void TerminalIo::settle() {
+  decoded_.clear();
+  decoder_.timeout(decoded_);
+  keys_.insert(keys_.end(), decoded_.begin(), decoded_.end());
+}
+
+void TerminalIo::takeSignals() {
+  if (terminal_.takeContinued()) {
+    // The terminal was given back while stopped, and maybe used: start afresh.
+    renderer_.invalidate();
+    size_ = terminal_.size();
+  }
+  if (terminal_.takeResized()) size_ = terminal_.size();
+}
+
+void TerminalIo::bell() {
+  if (outputTerminal_) {
+    ++bells_;
+  } else {
+    stream_.append("\a");
+  }
+}
+
+void TerminalIo::show(const Screen& screen) {
+  stream_.flush();
+  takeSignals();
+  renderer_.render(screen, size_, out_);
+  out_.append(static_cast<std::size_t>(bells_), '\a');
+  bells_ = 0;
+  if (!out_.empty()) terminal_.write(out_);
+  out_.clear();
+  std::string restore = renderer_.restoreSequence();
+  if (restore != restore_) {
+    restore_ = std::move(restore);
+    terminal_.setRestoreBytes(restore_);
+  }
+}
+
+std::optional<Key> TerminalIo::readKey(const Screen& screen) {
+  for (;;) {
+    takeSignals();
+    if (!keys_.empty()) {
+      const Key key = keys_.front();
+      keys_.pop_front();
+      return key;
+    }
+    if (pull()) continue;
+    if (terminal_.ended()) {
+      settle();
+      if (!keys_.empty()) continue;
+      show(screen);
+      return std::nullopt;
+    }
+    if (decoder_.pending()) {
+      if (terminal_.wait(lastWasEsc_ ? kEscWaitMs : kSequenceWaitMs) == Terminal::Wake::Timeout) {
+        settle();
+      }
+      continue;
+    }
+    // Everything of this step goes out in one write, then the program waits.
+    show(screen);
+    terminal_.wait(-1);
+  }
+}
+
+bool TerminalIo::keyWaiting() {
+  if (keys_.empty()) pull();
+  return !keys_.empty();
+}
+
+void TerminalIo::discardTypeAhead() {
+  keys_.clear();
+  if (!inputTerminal_) return;  // a stream's later bytes are not typed ahead
+  terminal_.discardInput();
+  while (pull()) {
+  }
+  settle();
+  keys_.clear();
+}
+
+void TerminalIo::pause(const Screen& screen, int milliseconds) {
+  using Clock = std::chrono::steady_clock;
+  show(screen);
+  const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+  for (;;) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) break;
+    terminal_.sleep(static_cast<int>(left));
+    show(screen);  // a resize or a continue during the pause
+  }
+}
+
+void TerminalIo::finish(const Screen& screen) {
+  stream_.flush();
+  takeSignals();
+  renderer_.finish(screen, size_, out_);
+  out_.append(static_cast<std::size_t>(bells_), '\a');
+  bells_ = 0;
+  terminal_.giveBack(out_);
+  out_.clear();
+}
+
+}  // namespace console

@@ -1,0 +1,63 @@
+#pragma once
+// The console on a real terminal: keys through the decoder, the screen through the renderer,
+// both over the terminal layer. With one side redirected, that side is a plain stream: keys
+// are its bytes, or the texts go to it while the line is edited on the input's terminal.
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "console/console_io.h"
+#include "console/key_decoder.h"
+#include "console/renderer.h"
+#include "console/stream_io.h"
+#include "console/terminal.h"
+
+namespace console {
+
+class TerminalIo final : public ConsoleIo {
+ public:
+  // At least one of the two descriptors is a terminal, as the flags say.
+  TerminalIo(int inFd, int outFd, bool inputIsTerminal, bool outputIsTerminal);
+
+  bool outputIsTerminal() const override { return outputTerminal_; }
+  bool inputIsTerminal() const override { return inputTerminal_; }
+  std::pair<int, int> startCursor() override { return start_; }
+  std::optional<Key> readKey(const Screen& screen) override;
+  bool keyWaiting() override;
+  void discardTypeAhead() override;
+  void writeStream(std::string_view bytes) override { stream_.append(bytes); }
+  void bell() override;
+  void pause(const Screen& screen, int milliseconds) override;
+  void finish(const Screen& screen) override;
+
+ private:
+  // Takes the bytes that are there without waiting; true when there were any.
+  bool pull();
+  void settle();
+  void takeSignals();
+  void show(const Screen& screen);
+  std::optional<std::pair<int, int>> askCursor();
+
+  const bool inputTerminal_;
+  const bool outputTerminal_;
+  Terminal terminal_;
+  TerminalTraits traits_;
+  KeyDecoder decoder_;
+  std::deque<Key> keys_;
+  std::vector<Key> decoded_;
+  std::string bytes_;
+  bool lastWasEsc_ = false;
+  std::optional<std::pair<int, int>> reported_;
+  std::pair<int, int> start_{1, 1};
+  Renderer renderer_;
+  TerminalSize size_;
+  std::string out_;
+  std::string restore_;
+  int bells_ = 0;
+  OutputBuffer stream_;  // standard output when it is not a terminal
+};
+
+}  // namespace console

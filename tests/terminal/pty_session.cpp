@@ -1,0 +1,336 @@
+#include "pty_session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+namespace pty_test {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int msLeft(Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+void writeAll(int fd, const void* data, std::size_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = ::write(fd, p, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    p += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+
+void appendUtf8(std::string& out, std::uint32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+int onProperty(VTermProp prop, VTermValue* value, void* user) {
+  auto* cursor = static_cast<CursorProperties*>(user);
+  if (prop == VTERM_PROP_CURSORVISIBLE) cursor->visible = value->boolean != 0;
+  if (prop == VTERM_PROP_CURSORSHAPE) cursor->shape = value->number;
+  if (prop == VTERM_PROP_CURSORBLINK) cursor->blink = value->boolean != 0;
+  return 1;
+}
+
+pid_t g_job = -1;
+
+// As a shell does: a hang-up of the terminal is passed on to the job.
+void passHangUp(int) {
+  if (g_job > 0) kill(g_job, SIGHUP);
+}
+
+// Runs in the job-control parent: starts the program as a job of its own and reports every
+// change of its state on `report`.
+[[noreturn]] void runParent(const SessionOptions& options, int slave, int report) {
+  setsid();
+  ioctl(slave, TIOCSCTTY, 0);
+  dup2(slave, 0);
+  dup2(slave, 1);
+  dup2(slave, 2);
+  if (slave > 2) close(slave);
+  int go[2];
+  if (pipe(go) != 0) _exit(120);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(go[1]);
+    setpgid(0, 0);
+    char byte;
+    if (read(go[0], &byte, 1) != 1) _exit(121);
+    close(go[0]);
+    close(report);
+    rlimit none{0, 0};
+    setrlimit(RLIMIT_CORE, &none);
+    for (int s : options.ignoredSignals) signal(s, SIG_IGN);
+    if (!options.inputFile.empty()) {
+      const int fd = open(options.inputFile.c_str(), O_RDONLY);
+      if (fd < 0 || dup2(fd, 0) < 0) _exit(122);
+      close(fd);
+    }
+    if (!options.outputFile.empty()) {
+      const int fd = open(options.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (fd < 0 || dup2(fd, 1) < 0) _exit(123);
+      close(fd);
+    }
+    setenv("TERM", options.term.c_str(), 1);
+    setenv("LANG", options.lang.c_str(), 1);
+    unsetenv("LC_ALL");
+    unsetenv("LC_CTYPE");
+    unsetenv("TMUX");
+    unsetenv("STY");
+    execl(RT_PROGRAM, RT_PROGRAM, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(go[0]);
+  setpgid(pid, pid);
+  signal(SIGTTOU, SIG_IGN);
+  tcsetpgrp(0, pid);
+  g_job = pid;
+  signal(SIGHUP, passHangUp);  // and stay to report the program's end
+  writeAll(go[1], "g", 1);
+  close(go[1]);
+  const int pidValue = pid;
+  writeAll(report, &pidValue, sizeof pidValue);
+  for (;;) {
+    int status = 0;
+    const pid_t got = waitpid(pid, &status, WUNTRACED | WCONTINUED);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) _exit(0);
+    writeAll(report, &status, sizeof status);
+    if (WIFEXITED(status) || WIFSIGNALED(status)) _exit(0);
+  }
+}
+
+}  // namespace
+
+Session::Session(SessionOptions options) : options_(std::move(options)) {
+  int slave = -1;
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(options_.rows);
+  size.ws_col = static_cast<unsigned short>(options_.columns);
+  if (openpty(&master_, &slave, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty");
+  tcgetattr(slave, &initial_);
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+  parent_ = fork();
+  if (parent_ == 0) {
+    close(master_);
+    close(report[0]);
+    runParent(options_, slave, report[1]);
+  }
+  close(slave);
+  close(report[1]);
+  status_ = report[0];
+  fcntl(master_, F_SETFD, FD_CLOEXEC);
+
+  vt_ = vterm_new(options_.rows, options_.columns);
+  vterm_set_utf8(vt_, 1);
+  screen_ = vterm_obtain_screen(vt_);
+  static const VTermScreenCallbacks callbacks = {nullptr, nullptr, nullptr, onProperty,
+                                                 nullptr, nullptr, nullptr, nullptr};
+  vterm_screen_set_callbacks(screen_, &callbacks, &cursor_);
+  vterm_screen_reset(screen_, 1);
+  vterm_output_set_callback(
+      vt_,
+      [](const char* bytes, std::size_t length, void* user) {
+        auto* self = static_cast<Session*>(user);
+        // The emulator's answers (the cursor position report) go back to the program.
+        if (self->options_.answerCursorQuery && self->master_ >= 0) {
+          writeAll(self->master_, bytes, length);
+        }
+      },
+      this);
+
+  int pidValue = -1;
+  pollfd p{status_, POLLIN, 0};
+  if (poll(&p, 1, 5000) == 1 && read(status_, &pidValue, sizeof pidValue) == sizeof pidValue) {
+    pid_ = pidValue;
+  } else {
+    throw std::runtime_error("the program did not start");
+  }
+}
+
+Session::~Session() {
+  if (!ended_ && pid_ > 0) kill(pid_, SIGKILL);
+  if (pid_ > 0) kill(pid_, SIGCONT);
+  if (master_ >= 0) close(master_);
+  if (parent_ > 0) waitpid(parent_, nullptr, 0);
+  if (status_ >= 0) close(status_);
+  if (vt_) vterm_free(vt_);
+}
+
+void Session::send(std::string_view bytes) {
+  writeAll(master_, bytes.data(), bytes.size());
+}
+
+bool Session::pump(int ms) {
+  if (master_ < 0) return false;
+  pollfd p{master_, POLLIN, 0};
+  if (poll(&p, 1, ms) <= 0) return false;
+  char buffer[8192];
+  const ssize_t n = read(master_, buffer, sizeof buffer);
+  if (n <= 0) return false;
+  received_ += static_cast<std::size_t>(n);
+  vterm_input_write(vt_, buffer, static_cast<std::size_t>(n));
+  return true;
+}
+
+bool Session::waitUntil(const std::function<bool()>& done, int ms) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    if (done()) return true;
+    const int left = msLeft(deadline);
+    if (left == 0) return false;
+    // Output wakes us at once; the timeout only bounds conditions that are not output.
+    pump(std::min(left, 20));
+  }
+}
+
+bool Session::waitForRow(int r, std::string_view text, int ms) {
+  return waitUntil([&] { return row(r) == text; }, ms);
+}
+
+void Session::drain(int ms) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+  while (msLeft(deadline) > 0) pump(msLeft(deadline));
+}
+
+std::string Session::row(int r) const {
+  std::string text;
+  for (int c = 0; c < options_.columns; ++c) {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen_, VTermPos{r - 1, c}, &cell);
+    if (cell.chars[0] == 0) {
+      text += ' ';
+    } else {
+      for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) {
+        appendUtf8(text, cell.chars[i]);
+      }
+    }
+  }
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+std::string Session::dump() const {
+  std::string out;
+  for (int r = 1; r <= options_.rows; ++r) out += row(r) + "\n";
+  return out;
+}
+
+int Session::cursorRow() const {
+  VTermPos pos{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  return pos.row + 1;
+}
+
+int Session::cursorColumn() const {
+  VTermPos pos{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  return pos.col + 1;
+}
+
+std::string Session::firstCellNotGreyOnBlack() const {
+  for (int r = 0; r < options_.rows; ++r) {
+    for (int c = 0; c < options_.columns; ++c) {
+      VTermScreenCell cell{};
+      vterm_screen_get_cell(screen_, VTermPos{r, c}, &cell);
+      const bool fg = VTERM_COLOR_IS_INDEXED(&cell.fg) && cell.fg.indexed.idx == 7;
+      const bool bg = VTERM_COLOR_IS_INDEXED(&cell.bg) && cell.bg.indexed.idx == 0;
+      if (!fg || !bg) return std::to_string(r + 1) + "," + std::to_string(c + 1);
+    }
+  }
+  return "";
+}
+
+void Session::emulate(std::string_view bytes) {
+  vterm_input_write(vt_, bytes.data(), bytes.size());
+}
+
+void Session::resize(int rows, int columns) {
+  options_.rows = rows;
+  options_.columns = columns;
+  vterm_set_size(vt_, rows, columns);
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  ioctl(master_, TIOCSWINSZ, &size);  // the kernel sends SIGWINCH to the foreground job
+}
+
+termios Session::settings() const {
+  termios t{};
+  tcgetattr(master_, &t);
+  return t;
+}
+
+std::optional<int> Session::nextStatus(int ms) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    pollfd p[2] = {{status_, POLLIN, 0}, {master_, POLLIN, 0}};
+    const int left = msLeft(deadline);
+    if (poll(p, master_ >= 0 ? 2 : 1, left) <= 0) return std::nullopt;
+    if (p[0].revents != 0) {
+      int status = 0;
+      if (read(status_, &status, sizeof status) != sizeof status) return std::nullopt;
+      if (WIFEXITED(status) || WIFSIGNALED(status)) ended_ = true;
+      return status;
+    }
+    // Keep reading the output meanwhile, so the program never blocks on a full terminal;
+    // once the terminal has no writer left, only the status pipe can wake us.
+    if (!pump(0)) {
+      pollfd q{status_, POLLIN, 0};
+      if (poll(&q, 1, msLeft(deadline)) <= 0) return std::nullopt;
+    }
+  }
+}
+
+void Session::closeTerminal() {
+  close(master_);
+  master_ = -1;
+}
+
+bool sameSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
+         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+std::string describeSettings(const termios& t) {
+  char text[128];
+  std::snprintf(text, sizeof text, "iflag %#o oflag %#o cflag %#o lflag %#o", t.c_iflag, t.c_oflag,
+                t.c_cflag, t.c_lflag);
+  return text;
+}
+
+}  // namespace pty_test

@@ -1,0 +1,92 @@
+#pragma once
+// Runs the built program in a pseudo-terminal and feeds everything it writes into libvterm,
+// so tests can look at the emulated screen cell by cell. A small job-control parent sits
+// between the test and the program, as a shell would: the program runs in its own process
+// group in the foreground, so stopping it with SIGTSTP really stops it.
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct VTerm;
+struct VTermScreen;
+
+namespace pty_test {
+
+struct SessionOptions {
+  int rows = 25;
+  int columns = 80;
+  bool answerCursorQuery = true;
+  std::string term = "xterm-256color";
+  std::string lang = "C.UTF-8";
+  std::vector<int> ignoredSignals;  // ignored in the program from its start
+  std::string inputFile;            // standard input from this file instead of the terminal
+  std::string outputFile;           // standard output to this file instead of the terminal
+};
+
+struct CursorProperties {
+  bool visible = true;
+  int shape = 1;  // VTERM_PROP_CURSORSHAPE_*
+  bool blink = true;
+};
+
+class Session {
+ public:
+  explicit Session(SessionOptions options = {});
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  void send(std::string_view bytes);
+  // Reads the program's output into the emulator until `done` holds; false after `ms`.
+  bool waitUntil(const std::function<bool()>& done, int ms = 5000);
+  bool waitForRow(int row, std::string_view text, int ms = 5000);
+  // Reads whatever comes within `ms`.
+  void drain(int ms);
+
+  // The emulated screen: rows 1..n, trailing blanks dropped.
+  std::string row(int row) const;
+  std::string dump() const;
+  int cursorRow() const;
+  int cursorColumn() const;
+  const CursorProperties& cursor() const { return cursor_; }
+  // Whether every cell shows light grey on black.
+  std::string firstCellNotGreyOnBlack() const;
+  // Feeds bytes into the emulator as if something else had written them to the terminal.
+  void emulate(std::string_view bytes);
+  void resize(int rows, int columns);
+
+  termios settings() const;
+  const termios& initialSettings() const { return initial_; }
+  pid_t pid() const { return pid_; }
+  // The program's next change of state (wait status), as its parent saw it.
+  std::optional<int> nextStatus(int ms = 5000);
+  void closeTerminal();
+  std::size_t bytesReceived() const { return received_; }
+
+ private:
+  bool pump(int ms);
+
+  SessionOptions options_;
+  int master_ = -1;
+  int status_ = -1;
+  pid_t parent_ = -1;
+  pid_t pid_ = -1;
+  bool ended_ = false;
+  termios initial_{};
+  VTerm* vt_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  CursorProperties cursor_;
+  std::size_t received_ = 0;
+};
+
+bool sameSettings(const termios& a, const termios& b);
+std::string describeSettings(const termios& t);
+
+}  // namespace pty_test

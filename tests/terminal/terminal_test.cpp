@@ -1,0 +1,434 @@
+// The program in a pseudo-terminal of 80x25, its output emulated by libvterm: what the user
+// sees, where the cursor is, and the terminal given back on every way out.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "pty_session.h"
+
+namespace pty_test {
+namespace {
+
+const char* const kPrompt = "What would you like to do today Master ?";
+
+// Rows 2 to 23 of the menu; row 1 is the credits line.
+const std::vector<std::string> kMenuRows = {
+    "------------ Vorelkin -v2.0---------------",
+    "",
+    "                     black                gold = 5%",
+    "                      brown                silver = 10%",
+    "                       red             no 4th stripe = 20%",
+    "                        orange",
+    "                         yellow",
+    "                          green",
+    "                           blue",
+    "                            violet",
+    "                             gray",
+    "                              white",
+    "",
+    "                  1  practise individual Colours.",
+    "",
+    "                  2   practise reading Resistors.",
+    "",
+    "                  3     practise Tolerances.",
+    "",
+    "                  4   leave this Wonderfull program.",
+    "",
+    " (I'm asking you for the selection number)",
+};
+
+std::string menuScreen() {
+  std::string out;
+  for (const std::string& row : kMenuRows) out += row + "\n";
+  return out;
+}
+
+// Starts the program and waits for the menu's prompt.
+void startAtMenu(Session& session) {
+  ASSERT_TRUE(session.waitForRow(24, kPrompt)) << session.dump();
+  ASSERT_TRUE(session.waitUntil([&] { return session.cursor().visible; }));
+}
+
+// Rows from..to of the emulated screen, one per line.
+std::string rows(const Session& session, int from, int to) {
+  std::string out;
+  for (int r = from; r <= to; ++r) out += session.row(r) + "\n";
+  return out;
+}
+
+// What a shell does next: a line feed on the last row must scroll the whole screen.
+void expectWholeScreenScrolls(Session& session) {
+  session.emulate("\x1b[25;1HZ\n");
+  EXPECT_EQ(session.row(24), "Z") << "a scroll region was left behind";
+}
+
+void expectGivenBack(Session& session) {
+  EXPECT_TRUE(sameSettings(session.settings(), session.initialSettings()))
+      << "now " << describeSettings(session.settings()) << ", before "
+      << describeSettings(session.initialSettings());
+  EXPECT_TRUE(session.cursor().visible);
+  EXPECT_EQ(session.cursor().shape, 1) << "cursor shape not reset";  // libvterm's block
+  expectWholeScreenScrolls(session);
+}
+
+TEST(Terminal, MenuScreen) {
+  Session session;
+  startAtMenu(session);
+  EXPECT_EQ(session.row(1).size(), 69u);
+  EXPECT_EQ(rows(session, 2, 23), menuScreen());
+  EXPECT_EQ(session.row(25), "");
+  EXPECT_EQ(session.firstCellNotGreyOnBlack(), "");
+  // While input waits: the underline cursor right after the prompt.
+  EXPECT_EQ(session.cursorRow(), 24);
+  EXPECT_EQ(session.cursorColumn(), 42);
+  EXPECT_TRUE(session.cursor().visible);
+  EXPECT_EQ(session.cursor().shape, 2);  // underline
+}
+
+TEST(Terminal, RefusedSelectionScrollsTheMenu) {
+  Session session;
+  startAtMenu(session);
+  session.send("c,r\r");
+  ASSERT_TRUE(session.waitForRow(23, "Redo from start")) << session.dump();
+  ASSERT_TRUE(session.waitUntil([&] { return session.cursorColumn() == 42; }));
+  std::string want;
+  for (std::size_t i = 2; i < kMenuRows.size(); ++i) want += kMenuRows[i] + "\n";
+  want += std::string(kPrompt) + " c,r\n\nRedo from start\n" + kPrompt + "\n\n";
+  EXPECT_EQ(rows(session, 1, 25), want);
+  EXPECT_EQ(session.cursorRow(), 24);
+  EXPECT_EQ(session.firstCellNotGreyOnBlack(), "");
+}
+
+// Line editing on row 24: each step's keys, then the typed text and the cursor's column.
+TEST(Terminal, TypingWithInsertOverwriteAndCursorKeys) {
+  struct Step {
+    const char* keys;
+    const char* line;
+    int column;
+    int shape;  // 2 underline (overwrite), 1 block (insert)
+  };
+  const Step steps[] = {
+      {"abc def", "abc def", 49, 2},
+      {"\x1b[H", "abc def", 42, 2},        // Home (xterm)
+      {"X", "Xbc def", 43, 2},             // overwrite
+      {"\x1b[2~", "Xbc def", 43, 1},       // Insert
+      {"YZ", "XYZbc def", 45, 1},          // insert
+      {"\x1b[F", "XYZbc def", 51, 2},      // End switches insert mode off
+      {"\x1b[1;5D", "XYZbc def", 48, 2},   // Ctrl-Left to "def"
+      {"\x1b[1;5D", "XYZbc def", 42, 2},   // and to the first word
+      {"\x1b[1;5C", "XYZbc def", 48, 2},   // Ctrl-Right
+      {"\x1b[3~", "XYZbc ef", 48, 2},      // Delete
+      {"\x7f", "XYZbcef", 47, 2},          // Backspace (the erase character)
+      {"\x1b[1~", "XYZbcef", 42, 2},       // Home as tmux and the Linux console send it
+      {"\x1b[8~", "XYZbcef", 49, 2},       // End as rxvt sends it
+      {"\x1b[D\x1b[D", "XYZbcef", 47, 2},  // Left twice
+      {"\x1b", "", 42, 2},                 // Esc alone deletes the line
+  };
+  Session session;
+  startAtMenu(session);
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.keys);
+    session.send(step.keys);
+    const std::string want = std::string(kPrompt) + (*step.line ? " " : "") + step.line;
+    EXPECT_TRUE(session.waitUntil([&] {
+      return session.row(24) == want && session.cursorColumn() == step.column &&
+             session.cursor().shape == step.shape && session.cursor().visible;
+    })) << session.row(24)
+        << " | column " << session.cursorColumn() << " shape " << session.cursor().shape;
+  }
+  EXPECT_EQ(session.cursorRow(), 24);
+}
+
+TEST(Terminal, LineReachingColumn80) {
+  Session session;
+  startAtMenu(session);
+  const std::string typed(39, 'x');  // from column 42 to column 80
+  session.send(typed);
+  // The cursor cannot stand in column 81: the window scrolls and it goes to the next row.
+  ASSERT_TRUE(session.waitUntil([&] {
+    return session.row(23) == std::string(kPrompt) + " " + typed && session.cursorRow() == 24 &&
+           session.cursorColumn() == 1 && session.cursor().visible;
+  })) << session.dump();
+  EXPECT_EQ(session.row(24), "");
+  session.send("y");
+  ASSERT_TRUE(session.waitForRow(24, "y"));
+  EXPECT_EQ(session.cursorColumn(), 2);
+  EXPECT_EQ(session.row(23), std::string(kPrompt) + " " + typed);
+}
+
+TEST(Terminal, CtrlTShowsTheKeyLabelLine) {
+  Session session;
+  startAtMenu(session);
+  session.send("\x14");
+  ASSERT_TRUE(session.waitForRow(
+      25, "1       2       3       4       5       6       7       8       9       10"));
+  EXPECT_EQ(session.cursorRow(), 24);
+  EXPECT_EQ(session.cursorColumn(), 42);
+  // It stays through the scrolling of the window.
+  session.send("c,r\r");
+  ASSERT_TRUE(session.waitForRow(23, "Redo from start"));
+  EXPECT_EQ(session.row(25).substr(0, 9), "1       2");
+  session.send("\x14");
+  ASSERT_TRUE(session.waitForRow(25, ""));
+}
+
+TEST(Terminal, BreakAtTheColourDrillsCountPrompt) {
+  Session session;
+  startAtMenu(session);
+  session.send("c\r");
+  ASSERT_TRUE(session.waitForRow(11, "How many colours shall we do ?")) << session.dump();
+  session.send("12");
+  ASSERT_TRUE(session.waitForRow(11, "How many colours shall we do ? 12"));
+  session.send("\x03");
+  ASSERT_TRUE(session.waitForRow(12, "Hit any key to return to system")) << session.dump();
+  EXPECT_EQ(session.row(11), "How many colours shall we do ? 12*Break*");
+  EXPECT_EQ(session.row(13), "");
+  EXPECT_FALSE(session.nextStatus(100).has_value()) << "ended without waiting for a key";
+  // Keys typed during the short pause before the wait are discarded: press until it ends.
+  std::optional<int> status;
+  for (int i = 0; i < 50 && !status; ++i) {
+    session.send("q");
+    status = session.nextStatus(100);
+  }
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  session.drain(50);
+  EXPECT_EQ(session.cursorRow(), 13);
+  EXPECT_EQ(session.cursorColumn(), 1);
+  expectGivenBack(session);
+}
+
+TEST(Terminal, NormalEndLeavesTheClearedScreen) {
+  Session session;
+  startAtMenu(session);
+  session.send("c,r\r");  // the window scrolls: a scroll region is in force
+  ASSERT_TRUE(session.waitForRow(23, "Redo from start"));
+  session.send("w\r");
+  const auto status = session.nextStatus();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+  session.drain(50);
+  EXPECT_EQ(rows(session, 1, 25), std::string(25, '\n'));
+  EXPECT_EQ(session.cursorRow(), 1);
+  EXPECT_EQ(session.cursorColumn(), 1);
+  expectGivenBack(session);
+}
+
+// Signals from outside: the terminal is given back, and the parent sees the signal.
+TEST(Terminal, SignalsFromOutsideGiveTheTerminalBack) {
+  for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV}) {
+    SCOPED_TRACE(strsignal(signal));
+    Session session;
+    startAtMenu(session);
+    session.send("c,r\r");
+    ASSERT_TRUE(session.waitForRow(23, "Redo from start"));
+    ASSERT_TRUE(session.waitUntil([&] { return session.cursorColumn() == 42; }));
+    kill(session.pid(), signal);
+    const auto status = session.nextStatus();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFSIGNALED(*status));
+    EXPECT_EQ(WTERMSIG(*status), signal);
+    session.drain(50);
+    expectGivenBack(session);
+  }
+}
+
+TEST(Terminal, IgnoredSignalStaysIgnored) {
+  SessionOptions options;
+  options.ignoredSignals = {SIGTERM};
+  Session session(options);
+  startAtMenu(session);
+  kill(session.pid(), SIGTERM);
+  session.send("c,r\r");  // handled after the signal arrived
+  ASSERT_TRUE(session.waitForRow(23, "Redo from start"));
+  EXPECT_FALSE(session.nextStatus(100).has_value());
+  session.send("w\r");
+  const auto status = session.nextStatus();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status));
+}
+
+TEST(Terminal, StopAndContinue) {
+  Session session;
+  startAtMenu(session);
+  session.send("c,r\r");
+  ASSERT_TRUE(session.waitForRow(23, "Redo from start"));
+  ASSERT_TRUE(session.waitUntil([&] { return session.cursorColumn() == 42; }));
+  const std::string before = session.dump();
+
+  kill(session.pid(), SIGTSTP);
+  auto status = session.nextStatus();
+  ASSERT_TRUE(status.has_value());
+  ASSERT_TRUE(WIFSTOPPED(*status));
+  EXPECT_EQ(WSTOPSIG(*status), SIGTSTP);
+  session.drain(50);
+  EXPECT_TRUE(sameSettings(session.settings(), session.initialSettings()));
+  EXPECT_TRUE(session.cursor().visible);
+  session.emulate("\x1b[H\x1b[2J$ fg\r\n");  // the shell uses the terminal meanwhile
+
+  kill(session.pid(), SIGCONT);
+  status = session.nextStatus();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFCONTINUED(*status));
+  // Raw mode again and the screen redrawn in full.
+  ASSERT_TRUE(session.waitUntil([&] {
+    return !sameSettings(session.settings(), session.initialSettings()) &&
+           session.dump() == before && session.cursorColumn() == 42 && session.cursor().visible;
+  })) << session.dump();
+  // Keys are keys again, not echoed.
+  session.send("w\r");
+  status = session.nextStatus();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status));
+  session.drain(50);
+  expectGivenBack(session);
+}
+
+TEST(Terminal, ClosingTheTerminalEndsTheProgram) {
+  for (const bool hangUpIgnored : {false, true}) {
+    SCOPED_TRACE(hangUpIgnored ? "SIGHUP ignored" : "SIGHUP default");
+    SessionOptions options;
+    if (hangUpIgnored) options.ignoredSignals = {SIGHUP};
+    Session session(options);
+    startAtMenu(session);
+    const auto start = std::chrono::steady_clock::now();
+    session.closeTerminal();
+    const auto status = session.nextStatus(5000);
+    ASSERT_TRUE(status.has_value()) << "still running after the hang-up";
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start);
+    if (hangUpIgnored) {
+      EXPECT_TRUE(WIFEXITED(*status));
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGHUP);
+    }
+    RecordProperty(hangUpIgnored ? "ignored_ms" : "default_ms", static_cast<int>(took.count()));
+  }
+}
+
+TEST(Terminal, KeysTypedBeforeAnUnansweredCursorQueryAreKept) {
+  SessionOptions options;
+  options.answerCursorQuery = false;
+  Session session(options);
+  // Keys typed before the program takes the terminal are the terminal's business (it turns
+  // CR into LF); the program's own wait for the answer comes right after.
+  ASSERT_TRUE(session.waitUntil(
+      [&] { return !sameSettings(session.settings(), session.initialSettings()); }));
+  session.send("c,r\r");
+  ASSERT_TRUE(session.waitForRow(23, "Redo from start")) << session.dump();
+  EXPECT_EQ(session.row(21), std::string(kPrompt) + " c,r");
+}
+
+TEST(Terminal, ResizeRedrawsInFull) {
+  Session session;
+  startAtMenu(session);
+  session.emulate("\x1b[5;5Hdebris");  // what a shrinking terminal may leave behind
+  session.resize(24, 80);
+  // The cursor is on row 24, so rows 1 to 24 stay in view.
+  ASSERT_TRUE(session.waitUntil([&] {
+    return rows(session, 2, 23) == menuScreen() && session.row(24) == kPrompt &&
+           session.cursorRow() == 24 && session.cursorColumn() == 42;
+  })) << session.dump();
+  session.send("\x14");  // the key-label line on row 25 is out of view
+  session.send("c,r\r");
+  ASSERT_TRUE(session.waitForRow(23, "Redo from start")) << session.dump();
+  session.emulate("\x1b[5;5Hdebris");
+  session.resize(25, 80);
+  ASSERT_TRUE(session.waitUntil([&] {
+    return session.row(23) == "Redo from start" && session.row(25).substr(0, 1) == "1" &&
+           session.row(2) == kMenuRows[3] && session.cursorColumn() == 42;
+  })) << session.dump();
+}
+
+class TempFile {
+ public:
+  explicit TempFile(const std::string& content = "") {
+    char name[] = "/tmp/rt-terminal-XXXXXX";
+    const int fd = mkstemp(name);
+    path_ = name;
+    if (fd >= 0) {
+      if (write(fd, content.data(), content.size()) != static_cast<ssize_t>(content.size())) {
+        ADD_FAILURE() << "cannot write " << path_;
+      }
+      close(fd);
+    }
+  }
+  ~TempFile() { unlink(path_.c_str()); }
+  const std::string& path() const { return path_; }
+  std::string read() const {
+    std::ifstream in(path_, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+ private:
+  std::string path_;
+};
+
+// Keys from the terminal, texts to a file: the editing shows on the terminal only.
+TEST(HalfRedirected, OutputToAFile) {
+  TempFile output;
+  SessionOptions options;
+  options.outputFile = output.path();
+  Session session(options);
+  ASSERT_TRUE(session.waitUntil(
+      [&] { return !sameSettings(session.settings(), session.initialSettings()); }));
+  session.send("c,r");
+  ASSERT_TRUE(session.waitUntil([&] { return session.dump().find("c,r") != std::string::npos; }))
+      << session.dump();
+  session.send("\rw\r");
+  const auto status = session.nextStatus();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status));
+  session.drain(50);
+  const std::string got = output.read();
+  const std::size_t firstLineEnd = got.find("\r\n");
+  ASSERT_NE(firstLineEnd, std::string::npos) << got;
+  EXPECT_EQ(firstLineEnd, 69u);
+  std::string tail = got.substr(firstLineEnd + 2);
+  std::string want;
+  for (const char* row : {"------------ Vorelkin -v2.0---------------", "",
+                          "                     black                gold = 5%"}) {
+    want += std::string(row) + "\r\n";
+  }
+  EXPECT_EQ(tail.substr(0, want.size()), want);
+  const std::string end =
+      std::string(kPrompt) + " c,r\r\n\r\nRedo from start\r\n" + kPrompt + " w\r\n";
+  ASSERT_GE(tail.size(), end.size());
+  EXPECT_EQ(tail.substr(tail.size() - end.size()), end);
+  EXPECT_EQ(tail.find('\x1b'), std::string::npos) << "terminal sequences in the stream";
+  expectGivenBack(session);
+}
+
+// Keys from a file, the screen on the terminal: a refusal, then the input ends mid-line.
+TEST(HalfRedirected, KeysFromAFile) {
+  TempFile input("c,r\rab");
+  SessionOptions options;
+  options.inputFile = input.path();
+  Session session(options);
+  const auto status = session.nextStatus();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status));
+  session.drain(50);
+  // The report's last line end on row 25 scrolls the whole screen.
+  const std::string report = session.row(24);
+  EXPECT_EQ(rows(session, 19, 25),
+            " (I'm asking you for the selection number)\n" + std::string(kPrompt) +
+                " c,r\n\nRedo from start\n" + kPrompt +
+                " ab\nInput past end of file in module RAVLO2   at address " +
+                report.substr(std::min<std::size_t>(report.size(), 53)) + "\n\n");
+  EXPECT_EQ(report.size(), 62u);
+  EXPECT_TRUE(sameSettings(session.settings(), session.initialSettings()));
+  EXPECT_TRUE(session.cursor().visible);
+}
+
+}  // namespace
+}  // namespace pty_test

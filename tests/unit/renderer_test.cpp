@@ -1,0 +1,596 @@
+// The renderer's output is fed into a small VT emulator that knows only the sequences the
+// renderer may use and flags anything else; the emulated terminal must then show the screen.
+
+#include "console/renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "console/cp437.h"
+#include "console/screen.h"
+
+namespace console {
+namespace {
+
+// A VT100-style terminal with xterm's rules for margins, pending wrap and erasing colours.
+class Vt {
+ public:
+  struct Cell {
+    std::string glyph = " ";
+    int fg = -1;  // -1: the terminal's default
+    int bg = -1;
+  };
+
+  Vt(int rows, int columns) : rows_(rows), columns_(columns), bottom_(rows) {
+    cells_.assign(static_cast<std::size_t>(rows * columns), Cell{});
+  }
+
+  // A terminal resized keeps what fits top-left and resets its margins, as xterm does.
+  Vt resized(int rows, int columns) const {
+    Vt vt(rows, columns);
+    for (int r = 1; r <= std::min(rows, rows_); ++r) {
+      for (int c = 1; c <= std::min(columns, columns_); ++c) vt.at(r, c) = at(r, c);
+    }
+    vt.row_ = std::min(row_, rows);
+    vt.column_ = std::min(column_, columns);
+    vt.fg_ = fg_;
+    vt.bg_ = bg_;
+    vt.cursorVisible_ = cursorVisible_;
+    vt.style_ = style_;
+    return vt;
+  }
+
+  void feed(std::string_view bytes) {
+    for (unsigned char b : bytes) byte(b);
+  }
+
+  const Cell& at(int row, int column) const {
+    return cells_[static_cast<std::size_t>((row - 1) * columns_ + column - 1)];
+  }
+  Cell& at(int row, int column) {
+    return cells_[static_cast<std::size_t>((row - 1) * columns_ + column - 1)];
+  }
+  int row() const { return row_; }
+  int column() const { return column_; }
+  bool cursorVisible() const { return cursorVisible_; }
+  int style() const { return style_; }
+  int linuxStyle() const { return linuxStyle_; }
+  int marginTop() const { return top_; }
+  int marginBottom() const { return bottom_; }
+  int wraps() const { return wraps_; }
+  int bells() const { return bells_; }
+  const std::vector<std::string>& errors() const { return errors_; }
+
+ private:
+  void error(std::string what) { errors_.push_back(std::move(what)); }
+
+  void byte(unsigned char b) {
+    if (utf8Missing_ > 0) {
+      if ((b & 0xC0) != 0x80) error("broken UTF-8");
+      utf8_ += static_cast<char>(b);
+      if (--utf8Missing_ == 0) put(utf8_);
+      return;
+    }
+    switch (state_) {
+      case State::Ground:
+        return ground(b);
+      case State::Escape:
+        state_ = State::Ground;
+        if (b == '[') {
+          state_ = State::Csi;
+          params_.clear();
+        } else if (b == '7') {
+          saved_ = {row_, column_, fg_, bg_};
+        } else if (b == '8') {
+          std::tie(row_, column_, fg_, bg_) = saved_;
+          pending_ = false;
+        } else {
+          error("ESC " + std::string(1, static_cast<char>(b)));
+        }
+        return;
+      case State::Csi:
+        if (b >= 0x40 && b <= 0x7E) {
+          state_ = State::Ground;
+          csi(static_cast<char>(b));
+        } else {
+          params_ += static_cast<char>(b);
+        }
+        return;
+    }
+  }
+
+  void ground(unsigned char b) {
+    if (b == 0x1B) {
+      state_ = State::Escape;
+    } else if (b == '\a') {
+      ++bells_;
+    } else if (b == '\b') {
+      if (column_ > 1) --column_;
+      pending_ = false;
+    } else if (b == '\r') {
+      column_ = 1;
+      pending_ = false;
+    } else if (b == '\n') {
+      lineFeed();
+      pending_ = false;
+    } else if (b < 0x20 || b == 0x7F) {
+      error("raw control byte " + std::to_string(b));
+    } else if (b < 0x80) {
+      put(std::string(1, static_cast<char>(b)));
+    } else if ((b & 0xE0) == 0xC0 || (b & 0xF0) == 0xE0 || (b & 0xF8) == 0xF0) {
+      utf8_ = std::string(1, static_cast<char>(b));
+      utf8Missing_ = (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : 3;
+    } else {
+      error("stray byte " + std::to_string(b));
+    }
+  }
+
+  void put(const std::string& glyph) {
+    if (pending_) {
+      ++wraps_;
+      column_ = 1;
+      lineFeed();
+      pending_ = false;
+    }
+    at(row_, column_) = Cell{glyph, fg_, bg_};
+    if (column_ == columns_) {
+      pending_ = true;
+    } else {
+      ++column_;
+    }
+  }
+
+  void blank(int row, int from, int to) {
+    for (int c = from; c <= to; ++c) at(row, c) = Cell{" ", -1, bg_};
+  }
+
+  void lineFeed() {
+    if (row_ == bottom_) {
+      for (int r = top_; r < bottom_; ++r) {
+        for (int c = 1; c <= columns_; ++c) at(r, c) = at(r + 1, c);
+      }
+      blank(bottom_, 1, columns_);
+    } else if (row_ < rows_) {
+      ++row_;
+    }
+  }
+
+  int param(std::size_t index, int fallback) const {
+    std::vector<std::string> parts{""};
+    for (char c : params_) {
+      if (c == ';') {
+        parts.emplace_back();
+      } else {
+        parts.back() += c;
+      }
+    }
+    if (index >= parts.size() || parts[index].empty()) return fallback;
+    return std::stoi(parts[index]);
+  }
+
+  void csi(char final) {
+    pending_ = false;
+    const std::string p = params_;
+    if (!p.empty() && p[0] == '?') {
+      if (final == 'h' && p == "?25") return void(cursorVisible_ = true);
+      if (final == 'l' && p == "?25") return void(cursorVisible_ = false);
+      if (final == 'c' && p.size() == 2) return void(linuxStyle_ = p[1] - '0');
+      return error("CSI " + p + final);
+    }
+    if (!p.empty() && p.back() == ' ' && final == 'q') {
+      style_ = p.size() == 1 ? 0 : std::stoi(p.substr(0, p.size() - 1));
+      return;
+    }
+    for (char c : p) {
+      if (!(std::isdigit(static_cast<unsigned char>(c)) || c == ';')) {
+        return error("CSI " + p + final);
+      }
+    }
+    const int n = std::max(1, param(0, 1));
+    switch (final) {
+      case 'H':
+        row_ = std::clamp(param(0, 1), 1, rows_);
+        column_ = std::clamp(param(1, 1), 1, columns_);
+        return;
+      case 'A':
+        row_ = row_ >= top_ ? std::max(top_, row_ - n) : std::max(1, row_ - n);
+        return;
+      case 'B':
+        row_ = row_ <= bottom_ ? std::min(bottom_, row_ + n) : std::min(rows_, row_ + n);
+        return;
+      case 'C':
+        column_ = std::min(columns_, column_ + n);
+        return;
+      case 'D':
+        column_ = std::max(1, column_ - n);
+        return;
+      case 'G':
+        column_ = std::clamp(n, 1, columns_);
+        return;
+      case 'J':
+        if (param(0, 0) != 2) return error("CSI " + p + "J");
+        for (int r = 1; r <= rows_; ++r) blank(r, 1, columns_);
+        return;
+      case 'K':
+        if (param(0, 0) != 0) return error("CSI " + p + "K");
+        blank(row_, column_, columns_);
+        return;
+      case 'r':
+        top_ = param(0, 1);
+        bottom_ = param(1, rows_);
+        row_ = column_ = 1;
+        return;
+      case 'm':
+        for (std::size_t i = 0;; ++i) {
+          const int v = param(i, -2);
+          if (v == -2 && i > 0) break;
+          if (v == 0 || v == -2) {
+            fg_ = bg_ = -1;
+          } else if (v >= 30 && v <= 37) {
+            fg_ = v - 30;
+          } else if (v >= 40 && v <= 47) {
+            bg_ = v - 40;
+          } else {
+            return error("SGR " + p);
+          }
+          if (v == -2) break;
+        }
+        return;
+      default:
+        return error("CSI " + p + final);
+    }
+  }
+
+  enum class State { Ground, Escape, Csi };
+  int rows_, columns_;
+  std::vector<Cell> cells_;
+  int row_ = 1, column_ = 1;
+  bool pending_ = false;
+  int top_ = 1, bottom_;
+  int fg_ = -1, bg_ = -1;
+  std::tuple<int, int, int, int> saved_{1, 1, -1, -1};
+  bool cursorVisible_ = true;
+  int style_ = -1;
+  int linuxStyle_ = -1;
+  int wraps_ = 0;
+  int bells_ = 0;
+  State state_ = State::Ground;
+  std::string params_;
+  std::string utf8_;
+  int utf8Missing_ = 0;
+  std::vector<std::string> errors_;
+};
+
+std::string expectedGlyph(std::uint8_t b, bool utf8) {
+  if (b == 0) return " ";
+  if (b >= 32 && b < 127) return std::string(1, static_cast<char>(b));
+  return utf8 ? std::string(cp437Glyph(b)) : "?";
+}
+
+// The terminal must show the part of the grid that holds the cursor, and the cursor itself
+// when the screen shows it.
+void expectShows(const Vt& vt, const Screen& screen, TerminalSize size, bool utf8,
+                 const std::string& context) {
+  SCOPED_TRACE(context);
+  ASSERT_TRUE(vt.errors().empty()) << vt.errors().front();
+  EXPECT_EQ(vt.wraps(), 0) << "the renderer relied on autowrap";
+  if (size.rows <= 0 || size.columns <= 0) size = {24, 80};
+  const int rows = std::min(25, size.rows);
+  const int columns = std::min(80, size.columns);
+  const int cursorColumn = std::min(screen.cursorColumn, 80);
+  const int top = screen.cursorRow > rows ? screen.cursorRow - rows + 1 : 1;
+  const int left = cursorColumn > columns ? cursorColumn - columns + 1 : 1;
+  for (int r = 1; r <= rows; ++r) {
+    std::string want, got;
+    for (int c = 1; c <= columns; ++c) {
+      want += expectedGlyph(screen.at(top + r - 1, left + c - 1).ch, utf8);
+      got += vt.at(r, c).glyph;
+    }
+    ASSERT_EQ(got, want) << "terminal row " << r;
+  }
+  if (screen.cursorShape == CursorShape::Hidden) {
+    EXPECT_FALSE(vt.cursorVisible());
+  } else {
+    EXPECT_TRUE(vt.cursorVisible());
+    EXPECT_EQ(vt.row(), screen.cursorRow - top + 1);
+    EXPECT_EQ(vt.column(), cursorColumn - left + 1);
+  }
+}
+
+struct Rig {
+  explicit Rig(TerminalSize terminalSize = {}, TerminalTraits traits = {})
+      : size(terminalSize),
+        utf8(traits.utf8),
+        renderer(traits, 1, 1),
+        vt(terminalSize.rows > 0 && terminalSize.columns > 0 ? terminalSize.rows : 24,
+           terminalSize.rows > 0 && terminalSize.columns > 0 ? terminalSize.columns : 80) {}
+
+  std::string step() {
+    std::string out;
+    renderer.render(screen, size, out);
+    vt.feed(out);
+    return out;
+  }
+
+  TerminalSize size;
+  bool utf8;
+  Screen screen;
+  Renderer renderer;
+  Vt vt;
+};
+
+void writeMenu(Screen& screen) {
+  screen.clear();
+  const char* rows[] = {
+      "    Resistor colour code trainer: learn the bands, then test yourself",
+      "------------ Vorelkin -v2.0---------------",
+      "",
+      "                     black                gold = 5%",
+      "                      brown                silver = 10%",
+      "                       red             no 4th stripe = 20%",
+  };
+  for (const char* text : rows) {
+    screen.writeText(text);
+    screen.endLine();
+  }
+  screen.place(24, 1);
+  screen.putText("What would you like to do today Master ? ");
+  screen.cursorShape = CursorShape::Underline;
+}
+
+TEST(Renderer, RandomEditsAlwaysShowTheScreen) {
+  const TerminalSize sizes[] = {{25, 80}, {24, 80}, {30, 100}, {10, 40}, {0, 0}, {25, 79}};
+  for (const bool utf8 : {true, false}) {
+    for (const TerminalSize size : sizes) {
+      std::mt19937 random(static_cast<unsigned>(size.rows * 131 + size.columns + utf8));
+      Rig rig(size, TerminalTraits{utf8, CursorStyleForm::Decscusr});
+      auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+      for (int step = 0; step < 400; ++step) {
+        const int ops = 1 + pick(4);
+        for (int i = 0; i < ops; ++i) {
+          switch (pick(10)) {
+            case 0:
+              if (pick(4) == 0) rig.screen.clear();
+              break;
+            case 1:
+              rig.screen.endLine();
+              break;
+            case 2:
+              rig.screen.place(1 + pick(25), 1 + pick(81));
+              break;
+            case 3:
+              rig.screen.setKeyLabels(!rig.screen.keyLabels);
+              break;
+            case 4:
+              if (pick(8) == 0) rig.screen.scrollAll();
+              break;
+            case 5: {
+              std::string text(static_cast<std::size_t>(pick(90)), ' ');
+              for (char& c : text) c = static_cast<char>(pick(3) == 0 ? pick(256) : 'a' + pick(26));
+              rig.screen.writeText(text);
+              break;
+            }
+            case 6:
+              rig.screen.putChar(static_cast<std::uint8_t>(pick(256)));
+              break;
+            case 7:
+              rig.screen.at(1 + pick(25), 1 + pick(80)).ch = static_cast<std::uint8_t>(pick(256));
+              break;
+            case 8:
+              rig.screen.cursorShape = static_cast<CursorShape>(pick(3));
+              break;
+            default:
+              rig.screen.putText("   ");
+              break;
+          }
+        }
+        if (rig.screen.cursorRow > 25) rig.screen.cursorRow = 25;
+        rig.step();
+        expectShows(rig.vt, rig.screen, size, utf8,
+                    "size " + std::to_string(size.rows) + "x" + std::to_string(size.columns) +
+                        " step " + std::to_string(step));
+        if (HasFatalFailure()) return;
+      }
+    }
+  }
+}
+
+TEST(Renderer, ResizeRedrawsInFull) {
+  Rig rig({25, 80});
+  writeMenu(rig.screen);
+  rig.step();
+  const TerminalSize sizes[] = {{24, 80}, {12, 50}, {40, 120}, {25, 80}};
+  for (const TerminalSize size : sizes) {
+    rig.vt = rig.vt.resized(size.rows, size.columns);
+    rig.size = size;
+    const std::string out = rig.step();
+    EXPECT_NE(out.find("\x1b[2J"), std::string::npos);
+    expectShows(rig.vt, rig.screen, size, true, "resize to " + std::to_string(size.rows));
+  }
+}
+
+TEST(Renderer, SmallTerminalShowsTheRowsAroundTheCursor) {
+  Rig rig({24, 80});
+  writeMenu(rig.screen);
+  rig.screen.setKeyLabels(true);
+  rig.step();
+  expectShows(rig.vt, rig.screen, rig.size, true, "cursor on row 24");
+  EXPECT_EQ(rig.vt.at(1, 5).glyph, "R");  // rows 1-24 while the cursor is above row 25
+  rig.screen.place(25, 1);
+  rig.step();
+  expectShows(rig.vt, rig.screen, rig.size, true, "cursor on row 25");
+  EXPECT_EQ(rig.vt.at(24, 1).glyph, "1");  // the key-label line on the last row
+}
+
+TEST(Renderer, TypingAtTheCursorSendsJustTheCharacter) {
+  Rig rig;
+  writeMenu(rig.screen);
+  rig.step();
+  for (char c : std::string("hello")) {
+    rig.screen.putChar(static_cast<std::uint8_t>(c));
+    EXPECT_EQ(rig.step(), std::string(1, c));
+  }
+  expectShows(rig.vt, rig.screen, rig.size, true, "typed");
+  // Moving the cursor alone is short too.
+  rig.screen.cursorColumn -= 2;
+  EXPECT_EQ(rig.step(), "\b\b");
+}
+
+TEST(Renderer, TextWindowScrollsByTheTerminal) {
+  Rig rig;
+  writeMenu(rig.screen);
+  rig.screen.setKeyLabels(true);
+  rig.step();
+  rig.screen.endLine();  // on row 24: the window scrolls
+  std::string first = rig.step();
+  expectShows(rig.vt, rig.screen, rig.size, true, "first scroll");
+  EXPECT_EQ(rig.vt.marginBottom(), 24);
+  for (int i = 0; i < 3; ++i) {
+    rig.screen.endLine();
+    const std::string out = rig.step();
+    EXPECT_LE(out.size(), 10u) << out;
+    expectShows(rig.vt, rig.screen, rig.size, true, "later scroll");
+  }
+  EXPECT_EQ(rig.vt.at(25, 1).glyph, "1");  // row 25 never moves
+  EXPECT_LT(first.size(), 30u);
+}
+
+TEST(Renderer, ColoursAreLightGreyOnBlackEverywhere) {
+  Rig rig({30, 100});
+  writeMenu(rig.screen);
+  rig.step();
+  rig.screen.endLine();
+  rig.step();
+  for (int r = 1; r <= 30; ++r) {
+    for (int c = 1; c <= 100; ++c) {
+      const Vt::Cell& cell = rig.vt.at(r, c);
+      EXPECT_EQ(cell.bg, 0) << r << "," << c;
+      if (cell.glyph != " ") {
+        EXPECT_EQ(cell.fg, 7) << r << "," << c;
+      }
+    }
+  }
+}
+
+TEST(Renderer, ControlAndHighBytesShowAsGlyphs) {
+  for (const bool utf8 : {true, false}) {
+    Rig rig({25, 80}, TerminalTraits{utf8, CursorStyleForm::Decscusr});
+    rig.screen.clear();
+    for (int b = 0; b < 256; ++b) rig.screen.putChar(static_cast<std::uint8_t>(b));
+    const std::string out = rig.step();
+    expectShows(rig.vt, rig.screen, rig.size, utf8, utf8 ? "utf-8" : "8-bit");
+    EXPECT_EQ(rig.vt.at(1, 2).glyph, utf8 ? "\u263A" : "?");   // byte 1
+    EXPECT_EQ(rig.vt.at(1, 1).glyph, " ");                     // byte 0
+    EXPECT_EQ(rig.vt.at(3, 17).glyph, utf8 ? "\u2591" : "?");  // byte 176
+    EXPECT_EQ(rig.vt.at(2, 48).glyph, utf8 ? "\u2302" : "?");  // byte 127
+  }
+}
+
+TEST(Renderer, CursorShapeFollowsTheTerminalKind) {
+  struct Case {
+    CursorStyleForm form;
+    const char* underline;
+    const char* halfBlock;
+    const char* reset;
+  };
+  const Case cases[] = {
+      {CursorStyleForm::Decscusr, "\x1b[3 q", "\x1b[1 q", "\x1b[0 q"},
+      {CursorStyleForm::LinuxConsole, "\x1b[?2c", "\x1b[?4c", "\x1b[?0c"},
+      {CursorStyleForm::None, nullptr, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    Rig rig({25, 80}, TerminalTraits{true, c.form});
+    writeMenu(rig.screen);
+    EXPECT_EQ(rig.renderer.restoreSequence().find(" q"), std::string::npos);
+    const std::string first = rig.step();
+    rig.screen.cursorShape = CursorShape::HalfBlock;
+    const std::string second = rig.step();
+    rig.screen.cursorShape = CursorShape::Hidden;
+    const std::string third = rig.step();
+    EXPECT_EQ(third, "\x1b[?25l");
+    const std::string restore = rig.renderer.restoreSequence();
+    if (c.underline) {
+      EXPECT_NE(first.find(c.underline), std::string::npos);
+      EXPECT_EQ(second, c.halfBlock);
+      EXPECT_NE(restore.find(c.reset), std::string::npos);
+    } else {
+      EXPECT_EQ(second, "");
+      EXPECT_EQ(first.find(" q"), std::string::npos);
+      EXPECT_EQ(first.find("?2c"), std::string::npos);
+      EXPECT_EQ(restore.find(" q"), std::string::npos);
+    }
+  }
+}
+
+TEST(Renderer, CursorHiddenWhileDrawingElsewhere) {
+  Rig rig;
+  writeMenu(rig.screen);
+  rig.step();
+  rig.screen.at(5, 70).ch = 'x';  // a change away from the cursor
+  const std::string out = rig.step();
+  ASSERT_GE(out.size(), 12u);
+  EXPECT_EQ(out.substr(0, 6), "\x1b[?25l");
+  EXPECT_EQ(out.substr(out.size() - 6), "\x1b[?25h");
+  expectShows(rig.vt, rig.screen, rig.size, true, "after");
+}
+
+TEST(Renderer, GivesBackWhatItChanged) {
+  Rig rig;
+  writeMenu(rig.screen);
+  rig.step();
+  rig.screen.endLine();
+  rig.screen.cursorShape = CursorShape::Hidden;
+  rig.step();
+  const int row = rig.vt.row(), column = rig.vt.column();
+  std::string out;
+  rig.screen.cursorShape = CursorShape::Hidden;
+  rig.renderer.finish(rig.screen, rig.size, out);
+  rig.vt.feed(out);
+  ASSERT_TRUE(rig.vt.errors().empty()) << rig.vt.errors().front();
+  EXPECT_TRUE(rig.vt.cursorVisible());
+  EXPECT_EQ(rig.vt.marginTop(), 1);
+  EXPECT_EQ(rig.vt.marginBottom(), 25);
+  EXPECT_EQ(rig.vt.style(), 0);
+  EXPECT_EQ(rig.vt.row(), rig.screen.cursorRow);
+  EXPECT_EQ(rig.vt.column(), rig.screen.cursorColumn);
+  (void)row;
+  (void)column;
+  // The restore sequence alone keeps the cursor where it is.
+  Rig other;
+  writeMenu(other.screen);
+  other.step();
+  other.screen.endLine();
+  other.step();
+  const int r = other.vt.row(), c = other.vt.column();
+  other.vt.feed(other.renderer.restoreSequence());
+  EXPECT_EQ(other.vt.row(), r);
+  EXPECT_EQ(other.vt.column(), c);
+  EXPECT_EQ(other.vt.marginBottom(), 25);
+}
+
+TEST(Renderer, InvalidateRedrawsEverything) {
+  Rig rig;
+  writeMenu(rig.screen);
+  rig.step();
+  rig.vt.feed("\x1b[r\x1b[0m\x1b[H\x1b[2Jjunk");  // what a shell might do while we are stopped
+  rig.renderer.invalidate();
+  rig.step();
+  expectShows(rig.vt, rig.screen, rig.size, true, "after continue");
+}
+
+TEST(CursorStyleFor, PicksTheFormByTerminal) {
+  EXPECT_EQ(cursorStyleFor("xterm-256color", false, false), CursorStyleForm::Decscusr);
+  EXPECT_EQ(cursorStyleFor("linux", false, false), CursorStyleForm::LinuxConsole);
+  EXPECT_EQ(cursorStyleFor("screen", false, true), CursorStyleForm::None);
+  EXPECT_EQ(cursorStyleFor("screen-256color", false, false), CursorStyleForm::None);
+  EXPECT_EQ(cursorStyleFor("screen", true, false), CursorStyleForm::Decscusr);  // tmux
+  EXPECT_EQ(cursorStyleFor("tmux-256color", true, false), CursorStyleForm::Decscusr);
+  EXPECT_EQ(cursorStyleFor("dumb", false, false), CursorStyleForm::None);
+}
+
+}  // namespace
+}  // namespace console
