@@ -13,6 +13,7 @@ namespace console {
 namespace {
 
 constexpr int kPauseBeforeWaitMs = 250;
+constexpr std::string_view kModuleName = "RAVLO2";
 
 std::string locationText(const RunFailure& failure) {
   static constexpr char kHex[] = "0123456789ABCDEF";
@@ -224,7 +225,10 @@ void Console::breakRun() {
 void Console::failRun(const RunFailure& failure) {
   reportEndLine();
   std::string report(failureMessage(failure.kind));
-  report += " in module RAVLO2   at address ";
+  report += " in module ";
+  report += kModuleName;
+  report.append(8 - kModuleName.size(), ' ');
+  report += " at address ";
   report += locationText(failure);
   reportText(report);
   reportEndLine();
