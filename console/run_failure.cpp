@@ -18,14 +18,14 @@ std::string_view failureMessage(FailureKind kind) {
   return "Unknown failure";
 }
 
-void raiseFailure(FailureKind kind, std::source_location where) {
+void raiseFailure(FailureKind kind, const char* path, int line) {
   // FNV-1a of the file's base name: stable across build directories.
-  std::string_view file = where.file_name();
+  std::string_view file = path;
   if (auto slash = file.rfind('/'); slash != std::string_view::npos) file.remove_prefix(slash + 1);
   std::uint32_t hash = 2166136261u;
   for (char c : file) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
   throw RunFailure{kind, static_cast<std::uint16_t>(hash ^ (hash >> 16)),
-                   static_cast<std::uint16_t>(where.line())};
+                   static_cast<std::uint16_t>(line)};
 }
 
 }  // namespace console

@@ -3,7 +3,6 @@
 // every end of the program unwinds to main, where destructors give the terminal back.
 
 #include <cstdint>
-#include <source_location>
 #include <string_view>
 
 namespace console {
@@ -26,8 +25,10 @@ struct RunFailure {
   std::uint16_t offset;
 };
 
-[[noreturn]] void raiseFailure(FailureKind kind,
-                               std::source_location where = std::source_location::current());
+// The place defaults to the caller's. The builtins rather than std::source_location, which
+// clang before 15 cannot provide with this standard library.
+[[noreturn]] void raiseFailure(FailureKind kind, const char* file = __builtin_FILE(),
+                               int line = __builtin_LINE());
 
 // Thrown by the ends of the program (endProgram, breakRun, failRun once reported) and caught
 // only in main.

@@ -4,24 +4,33 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "console/run_failure.h"
 
 namespace console {
 
 void OutputBuffer::flush() {
+  const std::size_t size = std::exchange(used_, 0);
+  writeAll(std::string_view(data_.data(), size));
+}
+
+void OutputBuffer::appendAfterFlush(std::string_view bytes) {
+  flush();
+  if (bytes.size() > data_.size()) return writeAll(bytes);
+  std::memcpy(data_.data(), bytes.data(), bytes.size());
+  used_ = bytes.size();
+}
+
+void OutputBuffer::writeAll(std::string_view bytes) {
   std::size_t done = 0;
-  while (done < buffer_.size()) {
-    ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      // Nobody reads the output any more: end instead of computing for nobody.
-      buffer_.clear();
-      throw ProgramEnd{1};
-    }
+    // Nobody reads the output any more: end instead of computing for nobody.
+    if (n <= 0) throw ProgramEnd{1};
     done += static_cast<std::size_t>(n);
   }
-  buffer_.clear();
 }
 
 bool InputBuffer::fill() {

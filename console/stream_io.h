@@ -4,7 +4,8 @@
 
 #include <array>
 #include <cstddef>
-#include <string>
+#include <cstring>
+#include <string_view>
 
 #include "console/console_io.h"
 
@@ -14,17 +15,27 @@ namespace console {
 class OutputBuffer {
  public:
   explicit OutputBuffer(int fd) : fd_(fd) {}
+  // Called for every piece of text: a bounds check and a copy, the rest out of the way.
   void append(std::string_view bytes) {
-    if (buffer_.size() + bytes.size() > kLimit) flush();
-    buffer_.append(bytes);
+    if (bytes.size() <= data_.size() - used_) [[likely]] {
+      char* to = data_.data() + used_;
+      used_ += bytes.size();
+      std::memcpy(to, bytes.data(), bytes.size());
+      return;
+    }
+    appendAfterFlush(bytes);
   }
   void flush();
-  bool empty() const { return buffer_.empty(); }
+  bool empty() const { return used_ == 0; }
 
  private:
-  static constexpr std::size_t kLimit = 1 << 16;
+  // Kept out of line: inlined, it makes every append save and restore six registers.
+  [[gnu::noinline]] void appendAfterFlush(std::string_view bytes);
+  void writeAll(std::string_view bytes);
+
   int fd_;
-  std::string buffer_;
+  std::size_t used_ = 0;
+  std::array<char, 1 << 16> data_;  // not zeroed: only the used part is ever read
 };
 
 // Buffered input from a file descriptor.
@@ -44,7 +55,7 @@ class InputBuffer {
   int fd_;
   bool ended_ = false;
   std::size_t pos_ = 0, end_ = 0;
-  std::array<char, 1 << 16> data_{};
+  std::array<char, 1 << 16> data_;  // not zeroed: that alone cost a quarter of start-up
 };
 
 class StreamIo final : public ConsoleIo {

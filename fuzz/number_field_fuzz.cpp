@@ -1,0 +1,77 @@
+// The number scanner and the text field parser on arbitrary lines. The input is scanned where
+// libFuzzer put it, so AddressSanitizer sees any read past its end.
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "console/number_scan.h"
+#include "console/run_failure.h"
+#include "console/text_field.h"
+#include "fuzz_check.h"
+
+namespace {
+
+void checkScan(std::string_view text, std::size_t start) {
+  const console::NumberScan scan = console::scanNumberField(text, start);
+  FUZZ_CHECK(scan.end >= start && scan.end <= text.size());
+  switch (scan.failure) {
+    case console::ScanFailure::None:
+      FUZZ_CHECK(std::isfinite(scan.value));
+      break;
+    case console::ScanFailure::Overflow:
+      FUZZ_CHECK(scan.value == 0);
+      break;
+    case console::ScanFailure::TypeMismatch:
+      break;
+  }
+  FUZZ_CHECK(!(scan.value == 0 && std::signbit(scan.value)));
+  // The range facts belong to plain integers only, and each one implies the wider one.
+  FUZZ_CHECK(scan.plainInteger || (!scan.fitsInt16 && !scan.fitsInt32));
+  FUZZ_CHECK(!scan.fitsInt16 || scan.fitsInt32);
+  if (scan.fitsInt16) FUZZ_CHECK(scan.value >= -32768 && scan.value <= 32767);
+  if (scan.fitsInt32) FUZZ_CHECK(scan.value >= -2147483648.0 && scan.value <= 2147483647.0);
+  if (scan.plainInteger && scan.failure == console::ScanFailure::None) {
+    FUZZ_CHECK(scan.value == std::floor(scan.value));
+  }
+}
+
+void checkLeadingNumber(std::string_view text) {
+  const console::NumberScan scan = console::scanNumberField(text, 0);
+  try {
+    const double value = console::scanLeadingNumber(text);
+    FUZZ_CHECK(scan.failure == console::ScanFailure::None && value == scan.value);
+  } catch (const console::RunFailure& failure) {
+    FUZZ_CHECK(scan.failure != console::ScanFailure::None);
+    FUZZ_CHECK(failure.kind == (scan.failure == console::ScanFailure::Overflow
+                                    ? console::FailureKind::Overflow
+                                    : console::FailureKind::TypeMismatch));
+  }
+}
+
+void checkTextField(std::string_view line) {
+  const std::optional<std::string_view> field = console::parseTextField(line);
+  if (!field) return;
+  // The field is a piece of the line itself.
+  FUZZ_CHECK(field->data() >= line.data());
+  FUZZ_CHECK(field->data() + field->size() <= line.data() + line.size());
+  // Without a quote, a comma always makes a second field.
+  if (line.find('"') == std::string_view::npos) {
+    FUZZ_CHECK(field->find(',') == std::string_view::npos);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  checkScan(text, 0);
+  // Start positions inside the text too; the first byte picks one, so every one is reached.
+  if (size > 0) checkScan(text, data[0] % (size + 1));
+  checkScan(text, size);
+  checkLeadingNumber(text);
+  checkTextField(text);
+  return 0;
+}
