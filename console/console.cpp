@@ -43,8 +43,10 @@ Console::Console(ConsoleIo& io)
   }
 }
 
+// With output to a stream the screen holds only the lines edited on the input's terminal, one
+// under the other, so clearing and placing leave it alone.
 void Console::clearScreen() {
-  screen_.clear();
+  if (!toStream_) screen_.clear();
 }
 
 void Console::moveCursor(int row, int column) {

@@ -24,8 +24,9 @@ TerminalIo::TerminalIo(int inFd, int outFd, bool inputIsTerminal, bool outputIsT
       terminal_(inFd, outputIsTerminal ? outFd : inFd),
       traits_(Terminal::traits()),
       decoder_(terminal_.eraseCharacter(), traits_.utf8),
-      // Only a terminal on both sides can answer, and be read for the answer.
-      reported_(inputIsTerminal && outputIsTerminal ? askCursor() : std::nullopt),
+      // The screen's terminal can be asked where its cursor is when the answer can be read,
+      // that is when the keys come from a terminal: the one the screen is drawn on.
+      reported_(inputIsTerminal ? askCursor() : std::nullopt),
       renderer_(traits_, reported_ ? reported_->first : 0, reported_ ? reported_->second : 0),
       size_(terminal_.size()),
       stream_(outFd) {
