@@ -389,6 +389,8 @@ TEST(HalfRedirected, OutputToAFile) {
   ASSERT_TRUE(status.has_value());
   EXPECT_TRUE(WIFEXITED(*status));
   session.drain(50);
+  // The terminal shows the typed lines one under the other, nothing else.
+  EXPECT_EQ(rows(session, 1, 3), "c,r\nw\n\n");
   const std::string got = output.read();
   const std::size_t firstLineEnd = got.find("\r\n");
   ASSERT_NE(firstLineEnd, std::string::npos) << got;
