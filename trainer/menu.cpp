@@ -5,36 +5,11 @@
 
 #include "console/number_scan.h"
 #include "trainer/drills.h"
+#include "trainer/menu_rows.h"
 
 namespace trainer {
 
 namespace {
-
-constexpr std::array<std::string_view, 23> kMenuRows{
-    "    Resistor colour code trainer: learn the bands, then test yourself",
-    "------------ Vorelkin -v2.0---------------",
-    "",
-    "                     black                gold = 5%",
-    "                      brown                silver = 10%",
-    "                       red             no 4th stripe = 20%",
-    "                        orange",
-    "                         yellow",
-    "                          green",
-    "                           blue",
-    "                            violet",
-    "                             gray",
-    "                              white",
-    "",
-    "                  1  practise individual Colours.",
-    "",
-    "                  2   practise reading Resistors. ",
-    "",
-    "                  3     practise Tolerances. ",
-    "",
-    "                  4   leave this Wonderfull program.  ",
-    "",
-    " (I'm asking you for the selection number) ",
-};
 
 // The selection typed, as a Single; 0 when it names no entry.
 float selectionOf(std::string_view typed) {
