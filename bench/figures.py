@@ -74,13 +74,14 @@ def callgrind(program, out_file, stdin_path=None, extra=(), fixed_clock=False):
         run = subprocess.run(command, stdin=keys, stdout=sink, stderr=subprocess.PIPE, text=True)
     if run.returncode != 0:
         sys.exit(f"bench: callgrind run of {program} failed:\n{run.stderr[-2000:]}")
-    parts = {}
-    for part in out_file.parent.glob(out_file.name + "*"):
-        text = part.read_text(errors="replace")
+    # One count per dump file, in the order callgrind numbers them.
+    dumps = {}
+    for dump in out_file.parent.glob(out_file.name + "*"):
+        text = dump.read_text(errors="replace")
         number = re.search(r"^part: (\d+)", text, re.M)
         total = re.search(r"^(?:summary|totals): (\d+)", text, re.M)
-        parts[int(number.group(1)) if number else 1] = int(total.group(1))
-    return [parts[k] for k in sorted(parts)]
+        dumps[int(number.group(1)) if number else 1] = int(total.group(1))
+    return [dumps[k] for k in sorted(dumps)]
 
 
 def hot_spots(out_file, questions, count=8):
@@ -228,17 +229,17 @@ def main():
     print("\nStart-up (callgrind; the program's first part ends at its first read, the prompt)")
     w_keys = folder / "w.in"
     w_keys.write_bytes(b"w\r")
-    parts = callgrind(program, folder / "startup.callgrind", w_keys, ["--dump-before=read"])
+    dumps = callgrind(program, folder / "startup.callgrind", w_keys, ["--dump-before=read"])
     ref_total = sum(callgrind(reference, folder / "reference.callgrind"))
-    to_prompt, to_end = parts[0], sum(parts)
+    to_prompt, to_end = dumps[0], sum(dumps)
     figure("reference (23 menu rows, exit)", f"{ref_total:,} instructions",
            f"valgrind --tool=callgrind {reference}")
     figure("program to the first menu prompt",
            f"{to_prompt:,} instructions ({to_prompt / ref_total:.2f}x; target: at most 1.5x)",
-           f"valgrind --tool=callgrind --dump-before=read {program} < {w_keys}   (part 1)")
+           f"valgrind --tool=callgrind --dump-before=read {program} < {w_keys}   (first dump)")
     figure("program to the end on «w»",
            f"{to_end:,} instructions ({to_end / ref_total:.2f}x; target: at most 1.5x)",
-           f"valgrind --tool=callgrind {program} < {w_keys}   (all parts)")
+           f"valgrind --tool=callgrind {program} < {w_keys}   (all dumps)")
 
     print("\nPeak resident memory (VmHWM, read while the process waits: at the prompt for its"
           " first key, at the end in its last write)")

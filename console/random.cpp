@@ -1,5 +1,6 @@
 #include "console/random.h"
 
+#include <sys/time.h>
 #include <time.h>
 
 #include <bit>
@@ -54,11 +55,11 @@ float toSingle(double x) {
 
 TimeOfDay localTimeOfDay() {
   // Through the C library, so that a preloaded fake clock is honoured.
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
+  timeval now{};
+  gettimeofday(&now, nullptr);
   tm local{};
   localtime_r(&now.tv_sec, &local);
-  return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(now.tv_nsec / 10000000)};
+  return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(now.tv_usec / 10000)};
 }
 
 void setClock(ClockFunction clock) {

@@ -40,21 +40,21 @@ void addRight(DrillScore& score) {
   score.right = console::toSingle(static_cast<double>(score.right) + 1);
 }
 
-void runDrill(console::Console& console, console::RandomSource& random, const DrillSpec& spec) {
+void runDrill(console::Console& console, console::RandomSource& random, const DrillSpec& drill) {
   DrillContext context{console, random, {}};
   DrillScore& score = context.score;
   score.right = 0;
   console.moveCursor(11, 1);
-  if (!spec.heading.empty()) {
-    writeLine(console, spec.heading);
+  if (!drill.heading.empty()) {
+    writeLine(console, drill.heading);
   }
-  const float count = readCount(console, spec.prompt);
+  const float count = readCount(console, drill.prompt);
   console.clearScreen();
   score.total = count;
   score.remaining = count;
   random.seedFromClock();
   while (score.remaining != 0) {
-    spec.askQuestion(context);
+    drill.askQuestion(context);
     score.remaining = console::toSingle(static_cast<double>(score.remaining) - 1);
   }
   showSummary(console, score);

@@ -34,7 +34,7 @@ void writeLine(console::Console& console, std::string_view text);
 // One more right answer, rounded to a Single as every stored value is.
 void addRight(DrillScore& score);
 
-void runDrill(console::Console& console, console::RandomSource& random, const DrillSpec& spec);
+void runDrill(console::Console& console, console::RandomSource& random, const DrillSpec& drill);
 void showSummary(console::Console& console, const DrillScore& score);
 
 // A-Z become a-z; nothing else changes.
