@@ -9,11 +9,5 @@ int main() {
   auto io = console::openConsoleIo();
   console::Console con(*io);
   console::RandomSource random;
-  int status = trainer::runProgram(con, random);
-  try {
-    con.finish();
-  } catch (const console::ProgramEnd& end) {
-    status = end.status;
-  }
-  return status;
+  return trainer::runProgram(con, random);
 }

@@ -95,12 +95,16 @@ void TerminalIo::bell() {
   }
 }
 
+void TerminalIo::appendBells() {
+  out_.append(static_cast<std::size_t>(bells_), '\a');
+  bells_ = 0;
+}
+
 void TerminalIo::show(const Screen& screen) {
   stream_.flush();
   takeSignals();
   renderer_.render(screen, size_, out_);
-  out_.append(static_cast<std::size_t>(bells_), '\a');
-  bells_ = 0;
+  appendBells();
   if (!out_.empty()) terminal_.write(out_);
   out_.clear();
   std::string restore = renderer_.restoreSequence();
@@ -169,8 +173,7 @@ void TerminalIo::finish(const Screen& screen) {
   stream_.flush();
   takeSignals();
   renderer_.finish(screen, size_, out_);
-  out_.append(static_cast<std::size_t>(bells_), '\a');
-  bells_ = 0;
+  appendBells();
   terminal_.giveBack(out_);
   out_.clear();
 }

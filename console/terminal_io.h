@@ -39,6 +39,8 @@ class TerminalIo final : public ConsoleIo {
   void settle();
   void takeSignals();
   void show(const Screen& screen);
+  // The bells of this step go out behind its drawing.
+  void appendBells();
   std::optional<std::pair<int, int>> askCursor();
 
   const bool inputTerminal_;

@@ -100,12 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzIo io(keysOf(typed, mode != 0), mode != 0, mode == 2, start);
   console::Console con(io);
   console::RandomSource random;
-  int status = trainer::runProgram(con, random);
-  try {
-    con.finish();
-  } catch (const console::ProgramEnd& end) {
-    status = end.status;
-  }
+  const int status = trainer::runProgram(con, random);
   FUZZ_CHECK(status == 0 || status == 1);
   checkScreen(con.screen());
 

@@ -54,6 +54,7 @@ void runMainMenu(console::Console& console, console::RandomSource& random) {
 }
 
 int runProgram(console::Console& console, console::RandomSource& random) {
+  int status = 0;
   try {
     try {
       runMainMenu(console, random);
@@ -61,8 +62,15 @@ int runProgram(console::Console& console, console::RandomSource& random) {
       console.failRun(failure);
     }
   } catch (const console::ProgramEnd& end) {
-    return end.status;
+    status = end.status;
   }
+  // Showing the rest can still find the output gone.
+  try {
+    console.finish();
+  } catch (const console::ProgramEnd& end) {
+    status = end.status;
+  }
+  return status;
 }
 
 }  // namespace trainer
