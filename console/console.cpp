@@ -138,7 +138,7 @@ Console::Accepted Console::input(std::string_view prompt, Field field) {
       refuse(failureMessage(failure.kind));
       continue;
     }
-    std::size_t end = std::min(scan.end, line.size());
+    std::size_t end = scan.end;  // never past the line
     while (end < line.size() && isTrailingBlank(line[end])) ++end;
     if (end != line.size()) {
       refuse({});
