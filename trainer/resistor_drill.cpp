@@ -24,6 +24,18 @@ std::string askColour(console::Console& console, std::string_view label) {
   return lowered(normaliseColourName(console.inputText("")));
 }
 
+// The plain text with "," after each digit that has a whole multiple of three digits after it.
+std::string groupedDigits(std::string_view plain) {
+  std::string text(1, plain[0]);
+  const std::size_t digits = plain.size() - 1;
+  for (std::size_t i = 1; i < plain.size(); ++i) {
+    text.push_back(plain[i]);
+    const std::size_t after = digits - i;
+    if (after > 0 && after % 3 == 0) text.push_back(',');
+  }
+  return text;
+}
+
 }  // namespace
 
 void runResistorDrill(console::Console& console, console::RandomSource& random) {
@@ -54,15 +66,7 @@ std::string plainValueText(float base, int m) {
 }
 
 std::string groupedValueText(float base, int m) {
-  const std::string plain = plainValueText(base, m);
-  std::string text(1, plain[0]);
-  const std::size_t digits = plain.size() - 1;
-  for (std::size_t i = 1; i < plain.size(); ++i) {
-    text.push_back(plain[i]);
-    const std::size_t after = digits - i;
-    if (after > 0 && after % 3 == 0) text.push_back(',');
-  }
-  return text;
+  return groupedDigits(plainValueText(base, m));
 }
 
 void askResistorQuestion(DrillContext& context) {
@@ -71,7 +75,7 @@ void askResistorQuestion(DrillContext& context) {
   const int m = console::pick(context.random, 9) + 1;
   const std::string_view multiplier = colourOfDigit(m);
   const std::string plain = plainValueText(row.base, m);
-  const std::string grouped = groupedValueText(row.base, m);
+  const std::string grouped = groupedDigits(plain);  // the plain text is already at hand
   console.endLine();
   if (console::pick(context.random, 2) == 0) {
     writeLine(console, "what is the value of: ");
