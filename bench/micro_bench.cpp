@@ -6,11 +6,11 @@
 #include <cstddef>
 #include <string_view>
 
-#include "console/key.h"
-#include "console/line_editor.h"
-#include "console/number_format.h"
-#include "console/number_scan.h"
-#include "console/screen.h"
+#include "console/screen/key.h"
+#include "console/screen/line_editor.h"
+#include "console/screen/screen.h"
+#include "console/values/number_format.h"
+#include "console/values/number_scan.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "console/line_editor.h"
-#include "console/number_format.h"
-#include "console/number_scan.h"
-#include "console/random.h"
-#include "console/text_field.h"
+#include "console/screen/line_editor.h"
+#include "console/values/number_format.h"
+#include "console/values/number_scan.h"
+#include "console/values/single.h"
+#include "console/values/text_field.h"
 
 namespace console {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "console/console_io.h"
-#include "console/run_failure.h"
-#include "console/screen.h"
+#include "console/platform/console_io.h"
+#include "console/screen/screen.h"
+#include "console/values/run_failure.h"
 
 namespace console {
 

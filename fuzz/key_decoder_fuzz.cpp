@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/key.h"
-#include "console/key_decoder.h"
+#include "console/platform/key_decoder.h"
+#include "console/screen/key.h"
 #include "fuzz_check.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "console/key.h"
-#include "console/line_editor.h"
-#include "console/screen.h"
+#include "console/screen/key.h"
+#include "console/screen/line_editor.h"
+#include "console/screen/screen.h"
 #include "fuzz_check.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string_view>
 
-#include "console/number_scan.h"
-#include "console/run_failure.h"
-#include "console/text_field.h"
+#include "console/values/number_scan.h"
+#include "console/values/run_failure.h"
+#include "console/values/text_field.h"
 #include "fuzz_check.h"
 
 namespace {

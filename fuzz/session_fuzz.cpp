@@ -15,9 +15,10 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/console_io.h"
-#include "console/key_decoder.h"
-#include "console/random.h"
+#include "console/platform/console_io.h"
+#include "console/platform/key_decoder.h"
+#include "console/values/clock.h"
+#include "console/values/random.h"
 #include "fuzz_check.h"
 #include "support/session.h"
 #include "trainer/menu.h"

@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/number_format.h"
+#include "console/values/number_format.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "console/number_format.h"
+#include "console/values/number_format.h"
 #include "trainer/drills.h"
 #include "trainer/tables.h"
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "console/random.h"
+#include "console/values/random.h"
 
 namespace trainer {
 

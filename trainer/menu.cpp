@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "console/number_scan.h"
+#include "console/values/number_scan.h"
 #include "trainer/drills.h"
 #include "trainer/menu_rows.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "console/console.h"
-#include "console/random.h"
+#include "console/values/random.h"
 
 namespace trainer {
 

@@ -1,8 +1,8 @@
 #include <array>
 #include <utility>
 
-#include "console/number_format.h"
-#include "console/number_scan.h"
+#include "console/values/number_format.h"
+#include "console/values/number_scan.h"
 #include "trainer/drills.h"
 #include "trainer/tables.h"
 

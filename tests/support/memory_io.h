@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/console_io.h"
+#include "console/platform/console_io.h"
 
 namespace testing_support {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/random.h"
+#include "console/values/random.h"
 #include "support/memory_io.h"
 #include "trainer/menu.h"
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "console/renderer.h"
-#include "console/screen.h"
+#include "console/platform/renderer.h"
+#include "console/screen/screen.h"
 #include "pty_session.h"
 
 namespace {

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "console/random.h"
+#include "console/values/clock.h"
+#include "console/values/random.h"
 #include "support/session.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The line editor fed with key scripts, checked on the screen model.
 
-#include "console/line_editor.h"
+#include "console/screen/line_editor.h"
 
 #include <gtest/gtest.h>
 

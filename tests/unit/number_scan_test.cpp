@@ -1,4 +1,4 @@
-#include "console/number_scan.h"
+#include "console/values/number_scan.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "console/run_failure.h"
+#include "console/values/run_failure.h"
 
 namespace console {
 namespace {

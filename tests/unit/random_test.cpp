@@ -1,4 +1,4 @@
-#include "console/random.h"
+#include "console/values/random.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,9 @@
 #include <optional>
 #include <vector>
 
-#include "console/run_failure.h"
+#include "console/values/clock.h"
+#include "console/values/run_failure.h"
+#include "console/values/single.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The screen model's cursor arithmetic, checked through text dumps of its cells.
 
-#include "console/screen.h"
+#include "console/screen/screen.h"
 
 #include <gtest/gtest.h>
 

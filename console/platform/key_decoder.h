@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/key.h"
+#include "console/screen/key.h"
 
 namespace console {
 

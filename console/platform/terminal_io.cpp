@@ -1,4 +1,4 @@
-#include "console/terminal_io.h"
+#include "console/platform/terminal_io.h"
 
 #include <algorithm>
 #include <chrono>

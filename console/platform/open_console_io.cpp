@@ -1,9 +1,9 @@
-#include "console/platform.h"
+#include "console/platform/open_console_io.h"
 
 #include <unistd.h>
 
-#include "console/stream_io.h"
-#include "console/terminal_io.h"
+#include "console/platform/stream_io.h"
+#include "console/platform/terminal_io.h"
 
 namespace console {
 

@@ -1,4 +1,4 @@
-#include "console/terminal.h"
+#include "console/platform/terminal.h"
 
 #include <fcntl.h>
 #include <langinfo.h>

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "console/console_io.h"
+#include "console/platform/console_io.h"
 
 namespace console {
 

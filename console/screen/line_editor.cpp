@@ -1,4 +1,4 @@
-#include "console/line_editor.h"
+#include "console/screen/line_editor.h"
 
 #include <algorithm>
 #include <utility>

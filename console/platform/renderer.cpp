@@ -1,8 +1,8 @@
-#include "console/renderer.h"
+#include "console/platform/renderer.h"
 
 #include <algorithm>
 
-#include "console/cp437.h"
+#include "console/platform/cp437.h"
 
 // Every control sequence the renderer sends (ESC = 0x1B, CSI = ESC [):
 //   CSI 0;37;40 m   light grey on black (attribute 7), sent once before the first drawing

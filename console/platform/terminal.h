@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/renderer.h"
+#include "console/platform/renderer.h"
 
 namespace console {
 

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <utility>
 
-#include "console/key.h"
-#include "console/screen.h"
+#include "console/screen/key.h"
+#include "console/screen/screen.h"
 
 namespace console {
 

@@ -1,4 +1,4 @@
-#include "console/text_field.h"
+#include "console/values/text_field.h"
 
 namespace console {
 

@@ -1,4 +1,4 @@
-#include "console/number_scan.h"
+#include "console/values/number_scan.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <system_error>
 
-#include "console/run_failure.h"
+#include "console/values/run_failure.h"
 
 namespace console {
 

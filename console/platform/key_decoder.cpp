@@ -1,8 +1,8 @@
-#include "console/key_decoder.h"
+#include "console/platform/key_decoder.h"
 
 #include <algorithm>
 
-#include "console/cp437.h"
+#include "console/platform/cp437.h"
 
 namespace console {
 

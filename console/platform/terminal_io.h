@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "console/console_io.h"
-#include "console/key_decoder.h"
-#include "console/renderer.h"
-#include "console/stream_io.h"
-#include "console/terminal.h"
+#include "console/platform/console_io.h"
+#include "console/platform/key_decoder.h"
+#include "console/platform/output_buffer.h"
+#include "console/platform/renderer.h"
+#include "console/platform/terminal.h"
 
 namespace console {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <utility>
 
-#include "console/key.h"
-#include "console/screen.h"
+#include "console/screen/key.h"
+#include "console/screen/screen.h"
 
 namespace console {
 

@@ -1,4 +1,4 @@
-#include "console/run_failure.h"
+#include "console/values/run_failure.h"
 
 namespace console {
 

@@ -1,0 +1,38 @@
+#pragma once
+// Output to a file descriptor, collected and written in one piece when flushed.
+
+#include <array>
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+
+namespace console {
+
+// Buffered output to a file descriptor. A failed write (a closed pipe) ends the program.
+class OutputBuffer {
+ public:
+  explicit OutputBuffer(int fd) : fd_(fd) {}
+  // Called for every piece of text: a bounds check and a copy, the rest out of the way.
+  void append(std::string_view bytes) {
+    if (bytes.size() <= data_.size() - used_) [[likely]] {
+      char* to = data_.data() + used_;
+      used_ += bytes.size();
+      std::memcpy(to, bytes.data(), bytes.size());
+      return;
+    }
+    appendAfterFlush(bytes);
+  }
+  void flush();
+  bool empty() const { return used_ == 0; }
+
+ private:
+  // Kept out of line: inlined, it makes every append save and restore six registers.
+  [[gnu::noinline]] void appendAfterFlush(std::string_view bytes);
+  void writeAll(std::string_view bytes);
+
+  int fd_;
+  std::size_t used_ = 0;
+  std::array<char, 1 << 16> data_;  // not zeroed: only the used part is ever read
+};
+
+}  // namespace console

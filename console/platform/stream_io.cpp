@@ -1,0 +1,26 @@
+#include "console/platform/stream_io.h"
+
+#include "console/values/run_failure.h"
+
+namespace console {
+
+StreamIo::~StreamIo() {
+  try {
+    out_.flush();
+  } catch (const ProgramEnd&) {
+  }
+}
+
+std::optional<Key> StreamIo::readKey(const Screen&) {
+  if (!in_.available()) {
+    out_.flush();
+    if (!in_.fill()) return std::nullopt;
+  }
+  return Key::character(in_.take());
+}
+
+bool StreamIo::keyWaiting() {
+  return in_.fillNow();
+}
+
+}  // namespace console

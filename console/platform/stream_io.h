@@ -1,0 +1,33 @@
+#pragma once
+// Console I/O when neither standard input nor standard output is a terminal: the input's
+// bytes are the keys, output is plain bytes, buffered and flushed before every wait.
+
+#include <string_view>
+
+#include "console/platform/console_io.h"
+#include "console/platform/input_buffer.h"
+#include "console/platform/output_buffer.h"
+
+namespace console {
+
+class StreamIo final : public ConsoleIo {
+ public:
+  StreamIo(int inFd, int outFd) : in_(inFd), out_(outFd) {}
+  ~StreamIo() override;
+
+  bool outputIsTerminal() const override { return false; }
+  bool inputIsTerminal() const override { return false; }
+  std::optional<Key> readKey(const Screen& screen) override;
+  bool keyWaiting() override;
+  void discardTypeAhead() override { in_.discard(); }
+  void writeStream(std::string_view bytes) override { out_.append(bytes); }
+  void bell() override { out_.append("\a"); }
+  void pause(const Screen&, int) override { out_.flush(); }
+  void finish(const Screen&) override { out_.flush(); }
+
+ private:
+  InputBuffer in_;
+  OutputBuffer out_;
+};
+
+}  // namespace console

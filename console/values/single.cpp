@@ -1,0 +1,27 @@
+#include "console/values/single.h"
+
+#include <cmath>
+
+#include "console/values/run_failure.h"
+
+namespace console {
+
+namespace {
+
+// Halfway between the largest float and 2^128: from here on rounding gives infinity (the tie
+// goes to the even neighbour, which is 2^128).
+constexpr double kOverflowBoundary = 0x1.ffffffp127;
+
+}  // namespace
+
+double wholePart(double x) {
+  return std::floor(x);
+}
+
+float toSingle(double x) {
+  // Checked before converting: a double beyond the float range does not convert defined.
+  if (std::fabs(x) >= kOverflowBoundary) raiseFailure(FailureKind::Overflow);
+  return static_cast<float>(x);
+}
+
+}  // namespace console
