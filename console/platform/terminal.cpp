@@ -192,7 +192,7 @@ bool sameDevice(int a, int b) {
 
 }  // namespace
 
-TerminalTraits Terminal::traits() {
+TerminalTraits Terminal::traits() const {
   TerminalTraits traits;
   // Only the character set is asked for; the program keeps running in the "C" locale.
   const char* previous = std::setlocale(LC_CTYPE, nullptr);

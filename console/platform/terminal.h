@@ -7,48 +7,47 @@
 #include <string>
 #include <string_view>
 
-#include "console/platform/renderer.h"
+#include "console/platform/terminal_device.h"
 
 namespace console {
 
-class Terminal {
+class Terminal final : public TerminalDevice {
  public:
   // Takes the terminal(s) on the two descriptors into raw mode and installs the handlers.
   Terminal(int inFd, int outFd);
-  ~Terminal();
+  ~Terminal() override;
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
 
   // What the terminal says; 0x0 when it does not know.
-  TerminalSize size() const;
+  TerminalSize size() const override;
   // termios VERASE: what the Backspace key sends; 0 when there is none.
-  std::uint8_t eraseCharacter() const { return erase_; }
+  std::uint8_t eraseCharacter() const override { return erase_; }
   // Whether the locale's character set is UTF-8 and which cursor-shape sequences TERM takes.
-  static TerminalTraits traits();
+  TerminalTraits traits() const override;
 
-  enum class Wake : std::uint8_t { Input, Signal, Timeout };
   // Waits up to `milliseconds` (-1: no limit) for input, a resize or a continue.
-  Wake wait(int milliseconds);
+  Wake wait(int milliseconds) override;
   // Waits for a resize or a continue only, input left where it is.
-  void sleep(int milliseconds);
+  void sleep(int milliseconds) override;
   // Appends the bytes that can be had without waiting; true when there were any.
-  bool read(std::string& into);
+  bool read(std::string& into) override;
   // The input has ended: end of file, hang-up or an error.
-  bool ended() const { return ended_; }
-  void discardInput();
+  bool ended() const override { return ended_; }
+  void discardInput() override;
 
   // Writes everything, normally in one call; a terminal that is gone is ignored.
-  void write(std::string_view bytes);
+  void write(std::string_view bytes) override;
 
   // Set by the handlers, taken once.
-  bool takeResized();
-  bool takeContinued();
+  bool takeResized() override;
+  bool takeContinued() override;
 
   // What a signal handler sends before it gives the terminal back.
-  void setRestoreBytes(std::string_view bytes);
+  void setRestoreBytes(std::string_view bytes) override;
   // The normal end: `finalBytes` (the last drawing and the restore sequence) in one write,
   // then the settings as they were.
-  void giveBack(std::string_view finalBytes);
+  void giveBack(std::string_view finalBytes) override;
 
  private:
   int in_;

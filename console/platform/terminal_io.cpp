@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "console/platform/terminal.h"
+
 namespace console {
 
 namespace {
@@ -18,11 +20,17 @@ constexpr int kCursorReportWaitMs = 100;
 }  // namespace
 
 TerminalIo::TerminalIo(int inFd, int outFd, bool inputIsTerminal, bool outputIsTerminal)
+    // The screen goes to the output's terminal, or else to the input's.
+    : TerminalIo(std::make_unique<Terminal>(inFd, outputIsTerminal ? outFd : inFd), outFd,
+                 inputIsTerminal, outputIsTerminal) {}
+
+TerminalIo::TerminalIo(std::unique_ptr<TerminalDevice> terminal, int outFd, bool inputIsTerminal,
+                       bool outputIsTerminal)
     : inputTerminal_(inputIsTerminal),
       outputTerminal_(outputIsTerminal),
-      // The screen goes to the output's terminal, or else to the input's.
-      terminal_(inFd, outputIsTerminal ? outFd : inFd),
-      traits_(Terminal::traits()),
+      device_(std::move(terminal)),
+      terminal_(*device_),
+      traits_(terminal_.traits()),
       decoder_(terminal_.eraseCharacter(), traits_.utf8),
       // The screen's terminal can be asked where its cursor is when the answer can be read,
       // that is when the keys come from a terminal: the one the screen is drawn on.
@@ -130,7 +138,8 @@ std::optional<Key> TerminalIo::readKey(const Screen& screen) {
       return std::nullopt;
     }
     if (decoder_.pending()) {
-      if (terminal_.wait(lastWasEsc_ ? kEscWaitMs : kSequenceWaitMs) == Terminal::Wake::Timeout) {
+      if (terminal_.wait(lastWasEsc_ ? kEscWaitMs : kSequenceWaitMs) ==
+          TerminalDevice::Wake::Timeout) {
         settle();
       }
       continue;

@@ -4,6 +4,7 @@
 // are its bytes, or the texts go to it while the line is edited on the input's terminal.
 
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -13,7 +14,7 @@
 #include "console/platform/key_decoder.h"
 #include "console/platform/output_buffer.h"
 #include "console/platform/renderer.h"
-#include "console/platform/terminal.h"
+#include "console/platform/terminal_device.h"
 
 namespace console {
 
@@ -21,6 +22,9 @@ class TerminalIo final : public ConsoleIo {
  public:
   // At least one of the two descriptors is a terminal, as the flags say.
   TerminalIo(int inFd, int outFd, bool inputIsTerminal, bool outputIsTerminal);
+  // Over another terminal layer; `outFd` takes the stream when the output is not a terminal.
+  TerminalIo(std::unique_ptr<TerminalDevice> terminal, int outFd, bool inputIsTerminal,
+             bool outputIsTerminal);
 
   bool outputIsTerminal() const override { return outputTerminal_; }
   bool inputIsTerminal() const override { return inputTerminal_; }
@@ -45,7 +49,8 @@ class TerminalIo final : public ConsoleIo {
 
   const bool inputTerminal_;
   const bool outputTerminal_;
-  Terminal terminal_;
+  std::unique_ptr<TerminalDevice> device_;
+  TerminalDevice& terminal_;
   TerminalTraits traits_;
   KeyDecoder decoder_;
   std::deque<Key> keys_;
