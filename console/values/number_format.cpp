@@ -28,6 +28,16 @@ char* putExponent(char* p, int exponent) {
 }  // namespace
 
 std::size_t numberTextTo(char* out, float value) {
+  // No decimal form: fixed texts of the same shape, sign place first.
+  if (std::isnan(value)) {
+    std::memcpy(out, " nan", 4);
+    return 4;
+  }
+  if (std::isinf(value)) {
+    std::memcpy(out, value < 0 ? "-inf" : " inf", 4);
+    return 4;
+  }
+
   char* p = out;
   *p++ = value < 0 ? '-' : ' ';
 

@@ -1,5 +1,6 @@
 #pragma once
-// The text form of a Single: sign character, then at most 7 significant digits.
+// The text form of a Single: sign character, then at most 7 significant digits; " inf",
+// "-inf" and " nan" for the values that have no digits.
 
 #include <string>
 

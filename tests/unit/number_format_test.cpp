@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -165,6 +166,23 @@ TEST(NumberText, KnownValues) {
     EXPECT_EQ(numberText(c.value), c.text) << "value " << c.value;
     // The comparisons below are only worth something if the reference knows these too.
     EXPECT_EQ(referenceText(c.value), c.text) << "reference, value " << c.value;
+  }
+}
+
+// No digits to show: fixed texts, every byte of them written.
+TEST(NumberText, InfinityAndNan) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const struct {
+    float value;
+    const char* text;
+  } cases[] = {{inf, " inf"}, {-inf, "-inf"}, {nan, " nan"}, {-nan, " nan"}};
+  for (const auto& c : cases) {
+    char buffer[20];
+    std::fill(std::begin(buffer), std::end(buffer), '#');
+    const std::size_t length = console::numberTextTo(buffer, c.value);
+    EXPECT_EQ(std::string(buffer, length), c.text) << "value " << c.value;
+    EXPECT_EQ(numberText(c.value), c.text) << "value " << c.value;
   }
 }
 
