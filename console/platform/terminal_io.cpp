@@ -9,9 +9,9 @@ namespace console {
 
 namespace {
 
-// After a lone ESC: long enough for the rest of a sequence sent in one go, short enough that
-// the Esc key feels immediate.
-constexpr int kEscWaitMs = 40;
+// After a lone ESC: long enough for the rest of a sequence that a slow link (ssh, a loaded
+// machine) delivers late, as editors wait by default; short enough that Esc still feels prompt.
+constexpr int kEscWaitMs = 100;
 // In the middle of a sequence or a UTF-8 character the rest is surely coming; wait longer.
 constexpr int kSequenceWaitMs = 200;
 // A terminal that does not answer the cursor-position query within this is taken as mute.

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "pty_session.h"
@@ -145,6 +146,23 @@ TEST(Terminal, TypingWithInsertOverwriteAndCursorKeys) {
         << " | column " << session.cursorColumn() << " shape " << session.cursor().shape;
   }
   EXPECT_EQ(session.cursorRow(), 24);
+}
+
+// A Left arrow whose ESC and "[D" arrive 60 ms apart, as over a slow link, is still one key.
+TEST(Terminal, EscapeSequenceSplitBySlowLink) {
+  Session session;
+  startAtMenu(session);
+  session.send("abc");
+  const std::string typed = std::string(kPrompt) + " abc";
+  ASSERT_TRUE(session.waitUntil([&] { return session.row(24) == typed; }));
+  session.send("\x1b");
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  session.send("[D");
+  EXPECT_TRUE(session.waitUntil([&] { return session.cursorColumn() == 44; }))
+      << session.row(24) << " | column " << session.cursorColumn();
+  session.drain(150);
+  EXPECT_EQ(session.row(24), typed);
+  EXPECT_EQ(session.cursorColumn(), 44);
 }
 
 TEST(Terminal, LineReachingColumn80) {
