@@ -31,10 +31,7 @@ bool isTrailingBlank(char c) {
 
 }  // namespace
 
-Console::Console(ConsoleIo& io)
-    : io_(io),
-      toStream_(!io.outputIsTerminal()),
-      editOnScreen_(io.outputIsTerminal() || io.inputIsTerminal()) {
+Console::Console(ConsoleIo& io) : io_(io), output_(makeOutput(io, screen_)) {
   auto [row, column] = io_.startCursor();
   screen_.place(std::clamp(row, 1, Screen::kRows), std::clamp(column, 1, Screen::kColumns));
   if (screen_.cursorRow == Screen::kRows) {
@@ -43,10 +40,8 @@ Console::Console(ConsoleIo& io)
   }
 }
 
-// With output to a stream the screen holds only the lines edited on the input's terminal, one
-// under the other, so clearing and placing leave it alone.
 void Console::clearScreen() {
-  if (!toStream_) screen_.clear();
+  output_->clear();
 }
 
 void Console::moveCursor(int row, int column) {
@@ -54,7 +49,7 @@ void Console::moveCursor(int row, int column) {
   if (row < 1 || row > lastRow || column < 1 || column > Screen::kColumns) {
     raiseFailure(FailureKind::IllegalFunctionCall);
   }
-  if (!toStream_) screen_.place(row, column);
+  output_->place(row, column);
 }
 
 void Console::placeCursor(int row, int column) {
@@ -62,21 +57,15 @@ void Console::placeCursor(int row, int column) {
 }
 
 void Console::writeText(std::string_view text) {
-  if (!toStream_) return screen_.writeText(text);
-  if (streamColumn_ != 1 && static_cast<long>(text.size()) > Screen::kColumns + 1 - streamColumn_) {
-    streamEndLine();
-  }
-  streamText(text);
+  output_->writeText(text);
 }
 
 void Console::putText(std::string_view text) {
-  if (toStream_) return streamText(text);
-  screen_.putText(text);
+  output_->putText(text);
 }
 
 void Console::endLine() {
-  if (toStream_) return streamEndLine();
-  screen_.endLine();
+  output_->endLine();
 }
 
 int Console::row() const {
@@ -84,21 +73,19 @@ int Console::row() const {
 }
 
 int Console::column() const {
-  if (toStream_) return std::min(streamColumn_, Screen::kColumns + 1);
-  return screen_.cursorColumn;
+  return std::min(output_->column(), Screen::kColumns + 1);
 }
 
 void Console::setCursorShape(CursorShape shape) {
   screen_.cursorShape = shape;
 }
 
+// The print form: the text form and a blank, kept together by the fit rule.
 void Console::writeNumber(float value) {
   char text[16];
   std::size_t length = numberTextTo(text, value);
   text[length++] = ' ';
-  const int c = column();
-  if (c != 1 && static_cast<int>(length) > Screen::kColumns + 1 - c) endLine();
-  putText(std::string_view(text, length));
+  writeText(std::string_view(text, length));
 }
 
 std::string Console::inputText(std::string_view prompt) {
@@ -113,12 +100,8 @@ Console::Accepted Console::input(std::string_view prompt, Field field) {
   for (;;) {
     putText(prompt);
     putText("? ");
-    std::string line = readLine();
-    if (toStream_) {
-      streamText(line);
-      streamEndLine();
-    }
-    if (editOnScreen_) screen_.endLine();
+    const std::string line = readLine();
+    output_->lineAccepted(line);
 
     if (field == Field::Text) {
       if (auto text = parseTextField(line)) return Accepted{std::string(*text), 0};
@@ -127,15 +110,12 @@ Console::Accepted Console::input(std::string_view prompt, Field field) {
     }
     const NumberScan scan = scanNumberField(line, 0);
     if (scan.failure != ScanFailure::None) {
-      refuse(failureMessage(scan.failure == ScanFailure::Overflow ? FailureKind::Overflow
-                                                                  : FailureKind::TypeMismatch));
+      refuse(failureMessage(failureKindOf(scan.failure)));
       continue;
     }
-    float number = 0;
-    try {
-      number = toSingle(scan.value);
-    } catch (const RunFailure& failure) {
-      refuse(failureMessage(failure.kind));
+    const std::optional<float> number = tryToSingle(scan.value);
+    if (!number) {
+      refuse(failureMessage(FailureKind::Overflow));
       continue;
     }
     std::size_t end = scan.end;  // never past the line
@@ -144,14 +124,14 @@ Console::Accepted Console::input(std::string_view prompt, Field field) {
       refuse({});
       continue;
     }
-    return Accepted{{}, number};
+    return Accepted{{}, *number};
   }
 }
 
 std::string Console::readLine() {
-  LineEditor editor(screen_, editOnScreen_);
+  LineEditor editor(screen_, output_->editsOnScreen());
   for (;;) {
-    if (editOnScreen_) {
+    if (output_->editsOnScreen()) {
       setCursorShape(editor.insertMode() ? CursorShape::HalfBlock : CursorShape::Underline);
     }
     std::optional<Key> key = io_.readKey(screen_);
@@ -180,41 +160,14 @@ void Console::refuse(std::string_view message) {
   endLine();
 }
 
-void Console::streamText(std::string_view text) {
-  io_.writeStream(text);
-  streamColumn_ += static_cast<int>(std::min<std::size_t>(text.size(), 1 << 20));
-}
-
-void Console::streamEndLine() {
-  io_.writeStream("\r\n");
-  streamColumn_ = 1;
-}
-
-// Reports are terminal output, not confined to the text window: a line end on row 24 goes
-// on to row 25, and one on row 25 scrolls the whole screen.
-void Console::reportEndLine() {
-  if (toStream_) return streamEndLine();
-  screen_.cursorColumn = 1;
-  if (screen_.cursorRow < Screen::kRows) {
-    ++screen_.cursorRow;
-  } else {
-    screen_.scrollAll();
-  }
-}
-
-void Console::reportText(std::string_view text) {
-  if (toStream_) return streamText(text);
-  screen_.putText(text);
-}
-
 void Console::terminationWait() {
   if (!io_.inputIsTerminal() || !io_.outputIsTerminal()) return;
-  reportEndLine();
-  reportText("Hit any key to return to system");
+  output_->reportEndLine();
+  putText("Hit any key to return to system");
   io_.pause(screen_, kPauseBeforeWaitMs);
   io_.discardTypeAhead();
   (void)io_.readKey(screen_);
-  reportEndLine();
+  output_->reportEndLine();
 }
 
 void Console::breakRun() {
@@ -224,16 +177,17 @@ void Console::breakRun() {
   throw ProgramEnd{0};
 }
 
+// The report is terminal output, not confined to the text window.
 void Console::failRun(const RunFailure& failure) {
-  reportEndLine();
+  output_->reportEndLine();
   std::string report(failureMessage(failure.kind));
   report += " in module ";
   report += kModuleName;
   report.append(8 - kModuleName.size(), ' ');
   report += " at address ";
   report += locationText(failure);
-  reportText(report);
-  reportEndLine();
+  putText(report);
+  output_->reportEndLine();
   terminationWait();
   throw ProgramEnd{1};
 }

@@ -1,9 +1,11 @@
 #pragma once
 // The screen and keyboard service the trainer talks to.
 
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "console/output.h"
 #include "console/platform/console_io.h"
 #include "console/screen/screen.h"
 #include "console/values/run_failure.h"
@@ -15,12 +17,19 @@ class Console {
   explicit Console(ConsoleIo& io);
 
   void clearScreen();
+  // The trainer's placing: outside the screen it raises "Illegal function call".
   void moveCursor(int row, int column);
+  // Line input's placing on the screen model: clamped, never a failure.
   void placeCursor(int row, int column);
+  // The trainer's texts: the fit rule first, so a text too long for the rest of the row
+  // starts on the next row.
   void writeText(std::string_view text);
+  // The characters at the cursor, wrapping where the row ends (the prompt, the echo).
   void putText(std::string_view text);
   void endLine();
+  // The cursor of the screen model.
   int row() const;
+  // The column of the output, 1 to 81.
   int column() const;
   void setCursorShape(CursorShape shape);
 
@@ -45,17 +54,11 @@ class Console {
   Accepted input(std::string_view prompt, Field field);
   std::string readLine();
   void refuse(std::string_view message);
-  void streamText(std::string_view text);
-  void streamEndLine();
-  void reportEndLine();
-  void reportText(std::string_view text);
   void terminationWait();
 
   ConsoleIo& io_;
   Screen screen_;
-  const bool toStream_;      // standard output is not a terminal
-  const bool editOnScreen_;  // the line being edited is shown on a terminal
-  int streamColumn_ = 1;
+  const std::unique_ptr<Output> output_;
 };
 
 }  // namespace console

@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "console/values/number_scan.h"
-#include "console/values/run_failure.h"
 #include "console/values/text_field.h"
 #include "fuzz_check.h"
 
@@ -40,15 +39,9 @@ void checkScan(std::string_view text, std::size_t start) {
 
 void checkLeadingNumber(std::string_view text) {
   const console::NumberScan scan = console::scanNumberField(text, 0);
-  try {
-    const double value = console::scanLeadingNumber(text);
-    FUZZ_CHECK(scan.failure == console::ScanFailure::None && value == scan.value);
-  } catch (const console::RunFailure& failure) {
-    FUZZ_CHECK(scan.failure != console::ScanFailure::None);
-    FUZZ_CHECK(failure.kind == (scan.failure == console::ScanFailure::Overflow
-                                    ? console::FailureKind::Overflow
-                                    : console::FailureKind::TypeMismatch));
-  }
+  const console::LeadingNumber number = console::scanLeadingNumber(text);
+  FUZZ_CHECK(number.failure == scan.failure);
+  FUZZ_CHECK(number.value == (scan.failure == console::ScanFailure::None ? scan.value : 0));
 }
 
 void checkTextField(std::string_view line) {

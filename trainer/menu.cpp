@@ -1,9 +1,11 @@
 #include "trainer/menu.h"
 
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "console/values/number_scan.h"
+#include "console/values/single.h"
 #include "trainer/drills.h"
 #include "trainer/menu_rows.h"
 
@@ -11,22 +13,38 @@ namespace trainer {
 
 namespace {
 
-// The selection typed, as a Single; 0 when it names no entry.
+// The four entries: what selects each, and the drill it runs (none: leave the program).
+struct MenuEntry {
+  std::string_view letter;
+  float number;
+  void (*run)(console::Console& console, console::RandomSource& random);
+};
+
+constexpr std::array<MenuEntry, 4> kEntries{{
+    {"c", 1, runColourDrill},
+    {"r", 2, runResistorDrill},
+    {"t", 3, runToleranceDrill},
+    {"w", 4, nullptr},
+}};
+
+// The selection typed, as a Single: a leading number overrides a letter; 0 names no entry.
 float selectionOf(std::string_view typed) {
-  float selection = 0;
+  const console::LeadingNumber number = console::scanLeadingNumber(typed);
+  // A number beyond the double or Single range, or a broken suffix: no entry.
+  if (number.failure != console::ScanFailure::None) return 0;
+  if (number.value != 0) return console::tryToSingle(number.value).value_or(0);
   const std::string text = lowered(typed);
-  if (text == "c") selection = 1;
-  if (text == "r") selection = 2;
-  if (text == "w") selection = 4;
-  if (text == "t") selection = 3;
-  try {
-    const double number = console::scanLeadingNumber(typed);
-    if (number != 0) selection = console::toSingle(number);
-  } catch (const console::RunFailure&) {
-    // A number beyond the double or Single range, or a broken suffix: no entry.
-    return 0;
+  for (const MenuEntry& entry : kEntries) {
+    if (text == entry.letter) return entry.number;
   }
-  return selection;
+  return 0;
+}
+
+const MenuEntry* entryOf(float selection) {
+  for (const MenuEntry& entry : kEntries) {
+    if (selection == entry.number) return &entry;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -37,19 +55,12 @@ void runMainMenu(console::Console& console, console::RandomSource& random) {
     for (std::string_view row : kMenuRows) {
       writeLine(console, row);
     }
-    const float selection =
-        selectionOf(console.inputText("What would you like to do today Master "));
-    if (selection != 1 && selection != 2 && selection != 3 && selection != 4) continue;
+    const MenuEntry* entry =
+        entryOf(selectionOf(console.inputText("What would you like to do today Master ")));
+    if (entry == nullptr) continue;
     console.clearScreen();
-    if (selection == 3) {
-      runToleranceDrill(console, random);
-    } else if (selection == 4) {
-      console::endProgram();
-    } else if (selection == 2) {
-      runResistorDrill(console, random);
-    } else {
-      runColourDrill(console, random);
-    }
+    if (entry->run == nullptr) console::endProgram();
+    entry->run(console, random);
   }
 }
 

@@ -12,11 +12,11 @@ namespace {
 
 // A typed value that cannot be scanned (beyond the double range, a broken suffix) is wrong.
 bool sameValue(std::string_view plain, std::string_view typed) {
-  try {
-    return console::scanLeadingNumber(plain) == console::scanLeadingNumber(typed);
-  } catch (const console::RunFailure&) {
-    return false;
-  }
+  using console::ScanFailure;
+  const console::LeadingNumber expected = console::scanLeadingNumber(plain);
+  const console::LeadingNumber answer = console::scanLeadingNumber(typed);
+  return expected.failure == ScanFailure::None && answer.failure == ScanFailure::None &&
+         expected.value == answer.value;
 }
 
 std::string askColour(console::Console& console, std::string_view label) {

@@ -43,8 +43,7 @@ void Screen::putText(std::string_view text) {
 }
 
 void Screen::writeText(std::string_view text) {
-  const auto room = static_cast<std::size_t>(kColumns + 1 - cursorColumn);
-  if (cursorColumn != 1 && text.size() > room) endLine();
+  if (startsOnNextRow(cursorColumn, text.size())) endLine();
   putText(text);
 }
 

@@ -35,6 +35,12 @@ struct Screen {
   std::uint64_t clears = 0;
   std::uint64_t scrolls = 0;
 
+  // The fit rule: a text of `length` too long for the rest of the row from `column` on starts on
+  // the next row. On an output stream the column counts every byte, so it may lie past 81.
+  static constexpr bool startsOnNextRow(long column, std::size_t length) {
+    return column != 1 && static_cast<long>(length) > kColumns + 1 - column;
+  }
+
   Cell& at(int row, int column) { return cells[row - 1][column - 1]; }
   const Cell& at(int row, int column) const { return cells[row - 1][column - 1]; }
 
@@ -42,7 +48,7 @@ struct Screen {
   void place(int row, int column) { cursorRow = row, cursorColumn = column; }
   void putText(std::string_view text);
   void putChar(std::uint8_t ch);
-  // The fit rule: a text too long for the rest of the row starts on the next row.
+  // The fit rule, then putText.
   void writeText(std::string_view text);
   void endLine();
   void scrollWindow();

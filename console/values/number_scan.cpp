@@ -6,8 +6,6 @@
 #include <cstdint>
 #include <system_error>
 
-#include "console/values/run_failure.h"
-
 namespace console {
 
 namespace {
@@ -243,17 +241,14 @@ NumberScan scanNumberField(std::string_view text, std::size_t start) {
   return scanDecimal(text, i);
 }
 
-double scanLeadingNumber(std::string_view text) {
+FailureKind failureKindOf(ScanFailure failure) {
+  return failure == ScanFailure::Overflow ? FailureKind::Overflow : FailureKind::TypeMismatch;
+}
+
+LeadingNumber scanLeadingNumber(std::string_view text) {
   const NumberScan scan = scanNumberField(text, 0);
-  switch (scan.failure) {
-    case ScanFailure::Overflow:
-      raiseFailure(FailureKind::Overflow);
-    case ScanFailure::TypeMismatch:
-      raiseFailure(FailureKind::TypeMismatch);
-    case ScanFailure::None:
-      break;
-  }
-  return scan.value;
+  if (scan.failure != ScanFailure::None) return LeadingNumber{0, scan.failure};
+  return LeadingNumber{scan.value, ScanFailure::None};
 }
 
 }  // namespace console

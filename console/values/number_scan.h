@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "console/values/run_failure.h"
+
 namespace console {
 
 enum class ScanFailure : std::uint8_t { None, Overflow, TypeMismatch };
@@ -26,8 +28,17 @@ struct NumberScan {
 // Scans one number starting at `start`; never reads outside `text` and never throws.
 NumberScan scanNumberField(std::string_view text, std::size_t start);
 
-// The number at the start of `text`, 0 when there is none; what follows is ignored.
-// An overflow or a broken suffix rule raises the RunFailure Overflow or TypeMismatch.
-double scanLeadingNumber(std::string_view text);
+// The run-time failure a scan failure is reported as.
+FailureKind failureKindOf(ScanFailure failure);
+
+struct LeadingNumber {
+  double value = 0;  // 0 when the text holds no number, and whenever there is a failure
+  ScanFailure failure = ScanFailure::None;
+};
+
+// The number at the start of `text`, 0 when there is none; what follows is ignored. An
+// overflow or a broken suffix rule comes back as the failure instead of a value: what it
+// means is the caller's business.
+LeadingNumber scanLeadingNumber(std::string_view text);
 
 }  // namespace console

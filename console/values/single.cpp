@@ -18,10 +18,16 @@ double wholePart(double x) {
   return std::floor(x);
 }
 
-float toSingle(double x) {
+std::optional<float> tryToSingle(double x) {
   // Checked before converting: a double beyond the float range does not convert defined.
-  if (std::fabs(x) >= kOverflowBoundary) raiseFailure(FailureKind::Overflow);
+  if (std::fabs(x) >= kOverflowBoundary) return std::nullopt;
   return static_cast<float>(x);
+}
+
+float toSingle(double x) {
+  const std::optional<float> single = tryToSingle(x);
+  if (!single) raiseFailure(FailureKind::Overflow);
+  return *single;
 }
 
 }  // namespace console

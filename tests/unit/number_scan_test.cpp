@@ -30,13 +30,10 @@ std::optional<float> roundToFloat(double d) {
   return f;
 }
 
-std::optional<FailureKind> leadingFailure(std::string_view text) {
-  try {
-    scanLeadingNumber(text);
-  } catch (const RunFailure& failure) {
-    return failure.kind;
-  }
-  return std::nullopt;
+std::optional<ScanFailure> leadingFailure(std::string_view text) {
+  const ScanFailure failure = scanLeadingNumber(text).failure;
+  if (failure == ScanFailure::None) return std::nullopt;
+  return failure;
 }
 
 std::string shown(std::string_view text) {
@@ -61,12 +58,12 @@ TEST(NumberScanVectors, GiveTheNearestDoubleAndFloat) {
     std::string problem;
 
     if (want64 == 0x7FF0000000000000u) {
-      if (leadingFailure(text) != FailureKind::Overflow) problem = "expected Overflow";
+      if (leadingFailure(text) != ScanFailure::Overflow) problem = "expected Overflow";
       if (f32 != "OVERFLOW") problem = "bad vector line";
     } else if (leadingFailure(text)) {
       problem = "unexpected failure";
     } else {
-      const double value = scanLeadingNumber(text);
+      const double value = scanLeadingNumber(text).value;
       const NumberScan scan = scanNumberField(text, 0);
       char got[64];
       if (bitsOf(value) != want64) {
@@ -329,15 +326,21 @@ TEST(ScanLeadingNumber, IgnoresWhatFollows) {
   for (const Case& c : {Case{"2.5kg", 2.5}, Case{"47,000", 47}, Case{"abc", 0}, Case{"", 0},
                         Case{"4 700", 4700}, Case{" 82000000000", 82000000000.0},
                         Case{"2 please", 2}, Case{"2%", 2}, Case{"12 apples", 12}}) {
-    EXPECT_EQ(scanLeadingNumber(c.text), c.value) << c.text;
+    const LeadingNumber number = scanLeadingNumber(c.text);
+    EXPECT_EQ(number.failure, ScanFailure::None) << c.text;
+    EXPECT_EQ(number.value, c.value) << c.text;
   }
 }
 
-TEST(ScanLeadingNumber, RaisesScanFailures) {
-  EXPECT_EQ(leadingFailure("1e400"), FailureKind::Overflow);
-  EXPECT_EQ(leadingFailure("2.5%"), FailureKind::TypeMismatch);
-  EXPECT_EQ(leadingFailure("&H80000000&"), FailureKind::TypeMismatch);
+TEST(ScanLeadingNumber, GivesScanFailuresInsteadOfAValue) {
+  EXPECT_EQ(leadingFailure("1e400"), ScanFailure::Overflow);
+  EXPECT_EQ(leadingFailure("2.5%"), ScanFailure::TypeMismatch);
+  EXPECT_EQ(leadingFailure("&H80000000&"), ScanFailure::TypeMismatch);
   EXPECT_EQ(leadingFailure("1.5"), std::nullopt);
+  // A type mismatch has a number in hand, but it is not given out.
+  EXPECT_EQ(scanLeadingNumber("2.5%").value, 0);
+  EXPECT_EQ(failureKindOf(ScanFailure::Overflow), FailureKind::Overflow);
+  EXPECT_EQ(failureKindOf(ScanFailure::TypeMismatch), FailureKind::TypeMismatch);
 }
 
 }  // namespace

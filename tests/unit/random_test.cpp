@@ -153,6 +153,11 @@ TEST(ToSingle, BeyondTheRangeIsOverflow) {
   for (double x : {1e39, -1e39, boundary, -boundary, std::nextafter(boundary, INFINITY), DBL_MAX,
                    static_cast<double>(INFINITY)}) {
     EXPECT_EQ(failureOf(x), console::FailureKind::Overflow) << x;
+    EXPECT_EQ(console::tryToSingle(x), std::nullopt) << x;
+  }
+  // Just inside the range both give the same Single.
+  for (double x : {std::nextafter(boundary, 0.0), -std::nextafter(boundary, 0.0), 1e-50, 47000.0}) {
+    EXPECT_EQ(console::tryToSingle(x), toSingle(x)) << x;
   }
 }
 
