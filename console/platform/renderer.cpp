@@ -12,7 +12,7 @@
 //   CSI n G         cursor to column n (CHA)
 //   BS, CR, LF      one left, column 1, one down (LF at the bottom of the scroll region scrolls)
 //   CSI 2 J         erase the whole terminal (full redraw)
-//   CSI K           erase to the end of the row
+//   CSI K           erase to the end of the row (only where erasing fills with the background)
 //   CSI 1;b r       scroll region rows 1 to b (DECSTBM); CSI r gives back the whole screen
 //   ESC 7 / ESC 8   save / restore the cursor around resetting the scroll region (DECSC/DECRC)
 //   CSI ? 25 l / h  hide / show the cursor
@@ -70,6 +70,11 @@ CursorStyleForm cursorStyleFor(std::string_view term, bool inTmux, bool inScreen
   return CursorStyleForm::Decscusr;
 }
 
+bool backgroundEraseFor(std::string_view term, bool inTmux, bool inScreen) {
+  if (term.starts_with("screen")) return inTmux && !inScreen;
+  return term != "vt100";
+}
+
 Renderer::Renderer(TerminalTraits traits, int cursorRow, int cursorColumn)
     : traits_(traits), row_(cursorRow), column_(cursorRow > 0 ? cursorColumn : 0) {
   for (auto& row : front_) row.fill(kBlank);
@@ -112,6 +117,7 @@ void Renderer::fullClear(std::string& out) {
   moved_ = true;
   row_ = column_ = 1;
   for (auto& row : front_) row.fill(kBlank);
+  unpainted_.fill(!traits_.backgroundErase);
   frontValid_ = true;
 }
 
@@ -139,11 +145,13 @@ void Renderer::scroll(int count, std::string& out) {
   moveTo(shown, column_ > 0 ? column_ : 1, out);
   out.append(static_cast<std::size_t>(count), '\n');
   for (int i = 0; i < shown; ++i) {
-    Screen::Row& row = front_[static_cast<std::size_t>(top_ - 1 + i)];
+    const auto at = static_cast<std::size_t>(top_ - 1 + i);
     if (i + count < shown) {
-      row = front_[static_cast<std::size_t>(top_ - 1 + i + count)];
+      front_[at] = front_[at + static_cast<std::size_t>(count)];
+      unpainted_[at] = unpainted_[at + static_cast<std::size_t>(count)];
     } else {
-      row.fill(kBlank);
+      front_[at].fill(kBlank);
+      unpainted_[at] = !traits_.backgroundErase;
     }
   }
 }
@@ -220,17 +228,20 @@ void Renderer::drawRow(const Screen& screen, int gridRow, std::string& out) {
     return row[static_cast<std::size_t>(column - 1)];
   };
 
+  const bool unpainted = unpainted_[static_cast<std::size_t>(gridRow - 1)];
+  unpainted_[static_cast<std::size_t>(gridRow - 1)] = false;
+
   // From `blankFrom` on, the row is blank: erase it in one go when that beats drawing blanks.
   int blankFrom = last + 1;
   while (blankFrom > first && isBlank(at(back, blankFrom - 1))) --blankFrom;
   int changedAfter = 0;
   for (int c = blankFrom; c <= last; ++c) changedAfter += at(back, c) != at(front, c);
-  const bool erase = changedAfter >= 2;
+  const bool erase = traits_.backgroundErase && changedAfter >= 2;
   const int drawUpTo = erase ? blankFrom - 1 : last;
 
   const int terminalRow = gridRow - top_ + 1;
   for (int c = first; c <= drawUpTo; ++c) {
-    if (at(back, c) == at(front, c)) continue;
+    if (!unpainted && at(back, c) == at(front, c)) continue;
     moveTo(terminalRow, c - left_ + 1, out);
     print(at(back, c), gridRow, c, out);
   }

@@ -22,9 +22,15 @@ enum class CursorStyleForm : std::uint8_t {
 // multiplexers' own variables are set (tmux names itself "screen" by default).
 CursorStyleForm cursorStyleFor(std::string_view term, bool inTmux, bool inScreen);
 
+// Whether erasing fills cells with the current background colour (bce). GNU screen's and
+// vt100's terminal types say they do not; tmux does, whatever its TERM says.
+bool backgroundEraseFor(std::string_view term, bool inTmux, bool inScreen);
+
 struct TerminalTraits {
   bool utf8 = true;  // glyphs of control codes and bytes 128-255 as UTF-8, else "?"
   CursorStyleForm cursorStyle = CursorStyleForm::Decscusr;
+  // Without it every blank of the grid is written, so that it is black too.
+  bool backgroundErase = true;
 };
 
 struct TerminalSize {
@@ -68,6 +74,8 @@ class Renderer {
 
   // What the terminal shows, in grid coordinates, for the part inside the viewport.
   Grid front_{};
+  // Grid rows whose blanks the terminal erased in its default colours (no bce): draw them all.
+  std::array<bool, Screen::kRows> unpainted_{};
   bool frontValid_ = true;  // at start the terminal is taken as it is
   std::uint64_t clears_ = 0;
   std::uint64_t scrolls_ = 0;

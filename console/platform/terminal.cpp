@@ -207,8 +207,10 @@ TerminalTraits Terminal::traits() const {
   }
   std::setlocale(LC_CTYPE, keep.c_str());
   const char* term = std::getenv("TERM");
-  traits.cursorStyle = cursorStyleFor(term ? term : "", std::getenv("TMUX") != nullptr,
-                                      std::getenv("STY") != nullptr);
+  const bool inTmux = std::getenv("TMUX") != nullptr;
+  const bool inScreen = std::getenv("STY") != nullptr;
+  traits.cursorStyle = cursorStyleFor(term ? term : "", inTmux, inScreen);
+  traits.backgroundErase = backgroundEraseFor(term ? term : "", inTmux, inScreen);
   return traits;
 }
 

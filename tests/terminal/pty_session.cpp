@@ -64,6 +64,46 @@ int onProperty(VTermProp prop, VTermValue* value, void* user) {
   return 1;
 }
 
+}  // namespace
+
+// The callbacks of the emulator that erases in the default colours.
+struct PlainTerminal {
+  static Session& of(void* user) { return *static_cast<Session*>(user); }
+  static char& cell(Session& s, int row, int column) {
+    return s.writtenBlack_[static_cast<std::size_t>(row * s.options_.columns + column)];
+  }
+  static int putGlyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
+    Session& s = of(user);
+    VTermValue bg{};
+    vterm_state_get_penattr(vterm_obtain_state(s.plain_), VTERM_ATTR_BACKGROUND, &bg);
+    const bool black = VTERM_COLOR_IS_INDEXED(&bg.color) && bg.color.indexed.idx == 0;
+    for (int i = 0; i < info->width && pos.col + i < s.options_.columns; ++i) {
+      cell(s, pos.row, pos.col + i) = black;
+    }
+    return 1;
+  }
+  static int moveRect(VTermRect dest, VTermRect src, void* user) {
+    Session& s = of(user);
+    const std::vector<char> before = s.writtenBlack_;
+    for (int r = 0; r < dest.end_row - dest.start_row; ++r) {
+      for (int c = 0; c < dest.end_col - dest.start_col; ++c) {
+        cell(s, dest.start_row + r, dest.start_col + c) = before[static_cast<std::size_t>(
+            (src.start_row + r) * s.options_.columns + src.start_col + c)];
+      }
+    }
+    return 1;
+  }
+  static int erase(VTermRect rect, int, void* user) {
+    Session& s = of(user);
+    for (int r = rect.start_row; r < rect.end_row; ++r) {
+      for (int c = rect.start_col; c < rect.end_col; ++c) cell(s, r, c) = 0;
+    }
+    return 1;
+  }
+};
+
+namespace {
+
 pid_t g_job = -1;
 
 // As a shell does: a hang-up of the terminal is passed on to the job.
@@ -172,6 +212,29 @@ Session::Session(SessionOptions options) : options_(std::move(options)) {
       },
       this);
 
+  if (!options_.backgroundColourErase) {
+    plain_ = vterm_new(options_.rows, options_.columns);
+    vterm_set_utf8(plain_, 1);
+    writtenBlack_.assign(static_cast<std::size_t>(options_.rows * options_.columns), 0);
+    // Scrolling is left to libvterm's fallback: a move, then an erase of what was uncovered.
+    static const VTermStateCallbacks plainCallbacks = {PlainTerminal::putGlyph,
+                                                       nullptr,
+                                                       nullptr,
+                                                       PlainTerminal::moveRect,
+                                                       PlainTerminal::erase,
+                                                       nullptr,
+                                                       nullptr,
+                                                       nullptr,
+                                                       nullptr,
+                                                       nullptr,
+                                                       nullptr};
+    VTermState* state = vterm_obtain_state(plain_);
+    vterm_state_set_callbacks(state, &plainCallbacks, this);
+    vterm_state_reset(state, 1);
+    vterm_output_set_callback(
+        plain_, [](const char*, std::size_t, void*) {}, nullptr);
+  }
+
   int pidValue = -1;
   pollfd p{status_, POLLIN, 0};
   if (poll(&p, 1, 5000) == 1 && read(status_, &pidValue, sizeof pidValue) == sizeof pidValue) {
@@ -188,6 +251,7 @@ Session::~Session() {
   if (parent_ > 0) waitpid(parent_, nullptr, 0);
   if (status_ >= 0) close(status_);
   if (vt_) vterm_free(vt_);
+  if (plain_) vterm_free(plain_);
 }
 
 void Session::send(std::string_view bytes) {
@@ -203,6 +267,7 @@ bool Session::pump(int ms) {
   if (n <= 0) return false;
   received_ += static_cast<std::size_t>(n);
   vterm_input_write(vt_, buffer, static_cast<std::size_t>(n));
+  if (plain_) vterm_input_write(plain_, buffer, static_cast<std::size_t>(n));
   return true;
 }
 
@@ -268,7 +333,9 @@ std::string Session::firstCellNotGreyOnBlack() const {
       vterm_screen_get_cell(screen_, VTermPos{r, c}, &cell);
       const bool fg = VTERM_COLOR_IS_INDEXED(&cell.fg) && cell.fg.indexed.idx == 7;
       const bool bg = VTERM_COLOR_IS_INDEXED(&cell.bg) && cell.bg.indexed.idx == 0;
-      if (!fg || !bg) return std::to_string(r + 1) + "," + std::to_string(c + 1);
+      const bool written =
+          !plain_ || writtenBlack_[static_cast<std::size_t>(r * options_.columns + c)];
+      if (!fg || !bg || !written) return std::to_string(r + 1) + "," + std::to_string(c + 1);
     }
   }
   return "";
@@ -276,12 +343,17 @@ std::string Session::firstCellNotGreyOnBlack() const {
 
 void Session::emulate(std::string_view bytes) {
   vterm_input_write(vt_, bytes.data(), bytes.size());
+  if (plain_) vterm_input_write(plain_, bytes.data(), bytes.size());
 }
 
 void Session::resize(int rows, int columns) {
   options_.rows = rows;
   options_.columns = columns;
   vterm_set_size(vt_, rows, columns);
+  if (plain_) {
+    writtenBlack_.assign(static_cast<std::size_t>(rows * columns), 0);  // as if all erased
+    vterm_set_size(plain_, rows, columns);
+  }
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(columns);

@@ -28,6 +28,9 @@ struct SessionOptions {
   std::vector<int> ignoredSignals;  // ignored in the program from its start
   std::string inputFile;            // standard input from this file instead of the terminal
   std::string outputFile;           // standard output to this file instead of the terminal
+  // Off: the emulated terminal erases in its default colours, as GNU screen does (libvterm
+  // itself erases in the current background).
+  bool backgroundColourErase = true;
 };
 
 struct CursorProperties {
@@ -56,7 +59,7 @@ class Session {
   int cursorRow() const;
   int cursorColumn() const;
   const CursorProperties& cursor() const { return cursor_; }
-  // Whether every cell shows light grey on black.
+  // Whether every cell shows light grey on black (the first that does not, as "row,column").
   std::string firstCellNotGreyOnBlack() const;
   // Feeds bytes into the emulator as if something else had written them to the terminal.
   void emulate(std::string_view bytes);
@@ -84,6 +87,12 @@ class Session {
   VTermScreen* screen_ = nullptr;
   CursorProperties cursor_;
   std::size_t received_ = 0;
+  // Without background-colour erase: a second emulator, state layer only, that tracks which
+  // cells were last written on black rather than erased.
+  VTerm* plain_ = nullptr;
+  std::vector<char> writtenBlack_;
+
+  friend struct PlainTerminal;
 };
 
 bool sameSettings(const termios& a, const termios& b);

@@ -108,6 +108,35 @@ TEST(Terminal, RefusedSelectionScrollsTheMenu) {
   EXPECT_EQ(session.firstCellNotGreyOnBlack(), "");
 }
 
+// GNU screen (and vt100) erase in the terminal's default colours: every cell of the grid must
+// be written black, after the menu and after the window has scrolled.
+TEST(Terminal, WithoutBackgroundColourEraseEveryCellIsBlack) {
+  for (const char* term : {"screen", "screen-256color", "vt100"}) {
+    SCOPED_TRACE(term);
+    SessionOptions options;
+    options.term = term;
+    options.backgroundColourErase = false;
+    Session session(options);
+    startAtMenu(session);
+    EXPECT_EQ(session.firstCellNotGreyOnBlack(), "") << "after the menu";
+    session.send("c,r\r");
+    ASSERT_TRUE(session.waitForRow(23, "Redo from start")) << session.dump();
+    ASSERT_TRUE(session.waitUntil([&] { return session.cursorColumn() == 42; }));
+    EXPECT_EQ(session.firstCellNotGreyOnBlack(), "") << "after a scroll";
+    session.send("abc");
+    ASSERT_TRUE(session.waitForRow(24, std::string(kPrompt) + " abc"));
+    session.send("\x1b");  // Esc: the line erased
+    ASSERT_TRUE(session.waitForRow(24, kPrompt));
+    EXPECT_EQ(session.firstCellNotGreyOnBlack(), "") << "after an erased line";
+  }
+  // The same emulator shows what bce terminals are sent: erasing, so blanks not written.
+  SessionOptions options;
+  options.backgroundColourErase = false;
+  Session session(options);
+  startAtMenu(session);
+  EXPECT_NE(session.firstCellNotGreyOnBlack(), "");
+}
+
 // Line editing on row 24: each step's keys, then the typed text and the cursor's column.
 TEST(Terminal, TypingWithInsertOverwriteAndCursorKeys) {
   struct Step {

@@ -16,7 +16,8 @@
 namespace console {
 namespace {
 
-// A VT100-style terminal with xterm's rules for margins, pending wrap and erasing colours.
+// A VT100-style terminal with xterm's rules for margins, pending wrap and erasing colours;
+// or, with background-colour erase off, GNU screen's: erased cells take the default colours.
 class Vt {
  public:
   struct Cell {
@@ -41,8 +42,11 @@ class Vt {
     vt.bg_ = bg_;
     vt.cursorVisible_ = cursorVisible_;
     vt.style_ = style_;
+    vt.bce_ = bce_;
     return vt;
   }
+
+  void setBackgroundErase(bool on) { bce_ = on; }
 
   void feed(std::string_view bytes) {
     for (unsigned char b : bytes) byte(b);
@@ -145,7 +149,7 @@ class Vt {
   }
 
   void blank(int row, int from, int to) {
-    for (int c = from; c <= to; ++c) at(row, c) = Cell{" ", -1, bg_};
+    for (int c = from; c <= to; ++c) at(row, c) = Cell{" ", -1, bce_ ? bg_ : -1};
   }
 
   void lineFeed() {
@@ -252,6 +256,7 @@ class Vt {
   bool pending_ = false;
   int top_ = 1, bottom_;
   int fg_ = -1, bg_ = -1;
+  bool bce_ = true;
   std::tuple<int, int, int, int> saved_{1, 1, -1, -1};
   bool cursorVisible_ = true;
   int style_ = -1;
@@ -307,7 +312,9 @@ struct Rig {
         utf8(traits.utf8),
         renderer(traits, 1, 1),
         vt(terminalSize.rows > 0 && terminalSize.columns > 0 ? terminalSize.rows : 24,
-           terminalSize.rows > 0 && terminalSize.columns > 0 ? terminalSize.columns : 80) {}
+           terminalSize.rows > 0 && terminalSize.columns > 0 ? terminalSize.columns : 80) {
+    vt.setBackgroundErase(traits.backgroundErase);
+  }
 
   std::string step() {
     std::string out;
@@ -342,53 +349,58 @@ void writeMenu(Screen& screen) {
   screen.cursorShape = CursorShape::Underline;
 }
 
+// A few random changes of the kinds the console makes, one step's worth.
+void randomEdit(Screen& screen, std::mt19937& random) {
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const int ops = 1 + pick(4);
+  for (int i = 0; i < ops; ++i) {
+    switch (pick(10)) {
+      case 0:
+        if (pick(4) == 0) screen.clear();
+        break;
+      case 1:
+        screen.endLine();
+        break;
+      case 2:
+        screen.place(1 + pick(25), 1 + pick(81));
+        break;
+      case 3:
+        screen.setKeyLabels(!screen.keyLabels);
+        break;
+      case 4:
+        if (pick(8) == 0) screen.scrollAll();
+        break;
+      case 5: {
+        std::string text(static_cast<std::size_t>(pick(90)), ' ');
+        for (char& c : text) c = static_cast<char>(pick(3) == 0 ? pick(256) : 'a' + pick(26));
+        screen.writeText(text);
+        break;
+      }
+      case 6:
+        screen.putChar(static_cast<std::uint8_t>(pick(256)));
+        break;
+      case 7:
+        screen.at(1 + pick(25), 1 + pick(80)).ch = static_cast<std::uint8_t>(pick(256));
+        break;
+      case 8:
+        screen.cursorShape = static_cast<CursorShape>(pick(3));
+        break;
+      default:
+        screen.putText("   ");
+        break;
+    }
+  }
+  if (screen.cursorRow > 25) screen.cursorRow = 25;
+}
+
 TEST(Renderer, RandomEditsAlwaysShowTheScreen) {
   const TerminalSize sizes[] = {{25, 80}, {24, 80}, {30, 100}, {10, 40}, {0, 0}, {25, 79}};
   for (const bool utf8 : {true, false}) {
     for (const TerminalSize size : sizes) {
       std::mt19937 random(static_cast<unsigned>(size.rows * 131 + size.columns + utf8));
       Rig rig(size, TerminalTraits{utf8, CursorStyleForm::Decscusr});
-      auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
       for (int step = 0; step < 400; ++step) {
-        const int ops = 1 + pick(4);
-        for (int i = 0; i < ops; ++i) {
-          switch (pick(10)) {
-            case 0:
-              if (pick(4) == 0) rig.screen.clear();
-              break;
-            case 1:
-              rig.screen.endLine();
-              break;
-            case 2:
-              rig.screen.place(1 + pick(25), 1 + pick(81));
-              break;
-            case 3:
-              rig.screen.setKeyLabels(!rig.screen.keyLabels);
-              break;
-            case 4:
-              if (pick(8) == 0) rig.screen.scrollAll();
-              break;
-            case 5: {
-              std::string text(static_cast<std::size_t>(pick(90)), ' ');
-              for (char& c : text) c = static_cast<char>(pick(3) == 0 ? pick(256) : 'a' + pick(26));
-              rig.screen.writeText(text);
-              break;
-            }
-            case 6:
-              rig.screen.putChar(static_cast<std::uint8_t>(pick(256)));
-              break;
-            case 7:
-              rig.screen.at(1 + pick(25), 1 + pick(80)).ch = static_cast<std::uint8_t>(pick(256));
-              break;
-            case 8:
-              rig.screen.cursorShape = static_cast<CursorShape>(pick(3));
-              break;
-            default:
-              rig.screen.putText("   ");
-              break;
-          }
-        }
-        if (rig.screen.cursorRow > 25) rig.screen.cursorRow = 25;
+        randomEdit(rig.screen, random);
         rig.step();
         expectShows(rig.vt, rig.screen, size, utf8,
                     "size " + std::to_string(size.rows) + "x" + std::to_string(size.columns) +
@@ -473,6 +485,51 @@ TEST(Renderer, ColoursAreLightGreyOnBlackEverywhere) {
         EXPECT_EQ(cell.fg, 7) << r << "," << c;
       }
     }
+  }
+}
+
+// GNU screen and vt100 erase in the default colours: every cell of the grid is written black,
+// after clears, scrolls and edits alike, and nothing is erased by the terminal in the grid.
+TEST(Renderer, WithoutBackgroundEraseEveryGridCellIsWrittenBlack) {
+  const TerminalSize sizes[] = {{25, 80}, {24, 80}, {30, 100}, {10, 40}};
+  for (const TerminalSize size : sizes) {
+    std::mt19937 random(static_cast<unsigned>(size.rows * 7 + size.columns));
+    Rig rig(size, TerminalTraits{true, CursorStyleForm::None, false});
+    const std::string context =
+        "size " + std::to_string(size.rows) + "x" + std::to_string(size.columns);
+    writeMenu(rig.screen);
+    EXPECT_EQ(rig.step().find("\x1b[K"), std::string::npos);
+    for (int step = 0; step < 300; ++step) {
+      randomEdit(rig.screen, random);
+      rig.step();
+      expectShows(rig.vt, rig.screen, size, true, context + " step " + std::to_string(step));
+      if (HasFatalFailure()) return;
+      for (int r = 1; r <= std::min(25, size.rows); ++r) {
+        for (int c = 1; c <= std::min(80, size.columns); ++c) {
+          ASSERT_EQ(rig.vt.at(r, c).bg, 0)
+              << context << " step " << step << " at " << r << "," << c;
+        }
+      }
+    }
+  }
+  // The window scrolled by the terminal: the row it brings in is written, not left erased.
+  Rig rig({25, 80}, TerminalTraits{true, CursorStyleForm::None, false});
+  writeMenu(rig.screen);
+  rig.step();
+  rig.screen.endLine();
+  const std::string out = rig.step();
+  EXPECT_NE(out.find('\n'), std::string::npos) << "not scrolled by the terminal";
+  EXPECT_EQ(rig.vt.at(24, 1).bg, 0);
+  EXPECT_EQ(rig.vt.at(24, 80).bg, 0);
+  // A row emptied: erased where erasing paints black, written blank where it does not.
+  for (const bool erase : {true, false}) {
+    Rig emptied({25, 80}, TerminalTraits{true, CursorStyleForm::None, erase});
+    writeMenu(emptied.screen);
+    emptied.step();
+    for (int c = 1; c <= 80; ++c) emptied.screen.at(5, c).ch = ' ';
+    const std::string bytes = emptied.step();
+    EXPECT_EQ(bytes.find("\x1b[K") != std::string::npos, erase) << bytes;
+    EXPECT_EQ(emptied.vt.at(5, 30).bg, 0);
   }
 }
 
@@ -590,6 +647,28 @@ TEST(CursorStyleFor, PicksTheFormByTerminal) {
   EXPECT_EQ(cursorStyleFor("screen", true, false), CursorStyleForm::Decscusr);  // tmux
   EXPECT_EQ(cursorStyleFor("tmux-256color", true, false), CursorStyleForm::Decscusr);
   EXPECT_EQ(cursorStyleFor("dumb", false, false), CursorStyleForm::None);
+}
+
+TEST(BackgroundEraseFor, OnlyScreenAndVt100LackIt) {
+  const struct {
+    const char* term;
+    bool inTmux, inScreen, erase;
+  } cases[] = {
+      {"xterm-256color", false, false, true},
+      {"rxvt-unicode", false, false, true},
+      {"linux", false, false, true},
+      {"tmux-256color", true, false, true},
+      {"screen", false, true, false},
+      {"screen-256color", false, false, false},
+      {"screen.xterm-256color", false, true, false},
+      {"screen", true, false, true},  // tmux, which names itself screen
+      {"screen", true, true, false},  // screen inside tmux: screen is nearer
+      {"vt100", false, false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(backgroundEraseFor(c.term, c.inTmux, c.inScreen), c.erase)
+        << c.term << " tmux " << c.inTmux << " screen " << c.inScreen;
+  }
 }
 
 }  // namespace
