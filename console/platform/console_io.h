@@ -36,6 +36,8 @@ class ConsoleIo {
   virtual void pause(const Screen& screen, int milliseconds) = 0;
   // The end: shows everything written so far; the terminal is given back by the destructor.
   virtual void finish(const Screen& screen) = 0;
+  // errno of the write to the output stream that failed and ended the program; 0 when none did.
+  virtual int outputError() const { return 0; }
 };
 
 }  // namespace console

@@ -27,7 +27,10 @@ void OutputBuffer::writeAll(std::string_view bytes) {
     ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     // Nobody reads the output any more: end instead of computing for nobody.
-    if (n <= 0) throw ProgramEnd{1};
+    if (n <= 0) {
+      error_ = n < 0 ? errno : EIO;  // a write that takes nothing cannot go on
+      throw ProgramEnd{1};
+    }
     done += static_cast<std::size_t>(n);
   }
 }

@@ -8,7 +8,8 @@
 
 namespace console {
 
-// Buffered output to a file descriptor. A failed write (a closed pipe) ends the program.
+// Buffered output to a file descriptor. A failed write (a closed pipe, a full disk) ends the
+// program; the system's error is kept for the report that follows.
 class OutputBuffer {
  public:
   explicit OutputBuffer(int fd) : fd_(fd) {}
@@ -24,6 +25,8 @@ class OutputBuffer {
   }
   void flush();
   bool empty() const { return used_ == 0; }
+  // errno of the write that failed; 0 while none has.
+  int error() const { return error_; }
 
  private:
   // Kept out of line: inlined, it makes every append save and restore six registers.
@@ -32,6 +35,7 @@ class OutputBuffer {
 
   int fd_;
   std::size_t used_ = 0;
+  int error_ = 0;
   std::array<char, 1 << 16> data_;  // not zeroed: only the used part is ever read
 };
 

@@ -112,6 +112,28 @@ std::string Renderer::restoreSequence() const {
   return s;
 }
 
+std::string Renderer::leaveSequence() const {
+  std::string s = restoreSequence();
+  // With the terminal's content or cursor unknown, the bottom row: the line feed then scrolls
+  // rather than let anything be written over.
+  int last = visibleRows_;
+  if (frontValid_ && row_ > 0) {
+    last = row_;
+    for (int r = visibleRows_; r > row_; --r) {
+      const auto& cells = front_[static_cast<std::size_t>(top_ + r - 2)];
+      const auto first = cells.begin() + (left_ - 1);
+      if (std::any_of(first, first + visibleColumns_, [](const Cell& c) { return !isBlank(c); })) {
+        last = r;
+        break;
+      }
+    }
+  }
+  // The scroll region is the whole screen again: a line feed on the bottom row scrolls it.
+  s += cursorPosition(last, 1);
+  s += '\n';
+  return s;
+}
+
 void Renderer::fullClear(std::string& out) {
   out += "\x1b[H\x1b[2J";
   moved_ = true;

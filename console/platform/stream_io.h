@@ -24,6 +24,7 @@ class StreamIo final : public ConsoleIo {
   void bell() override { out_.append("\a"); }
   void pause(const Screen&, int) override { out_.flush(); }
   void finish(const Screen&) override { out_.flush(); }
+  int outputError() const override { return out_.error(); }
 
  private:
   InputBuffer in_;

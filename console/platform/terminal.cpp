@@ -149,6 +149,10 @@ void onStop(int) {
 
 void onContinue(int) {
   const int savedErrno = errno;
+  // Stopped without a word (SIGSTOP), the shell has put its own settings back meanwhile: take
+  // raw mode again, whatever stopped us. From the background this stops the program again
+  // (SIGTTOU) until it is continued in the foreground. After SIGTSTP, onStop does it.
+  if (g_raw) takeRaw();
   g_continued = true;
   wakeUp();
   errno = savedErrno;

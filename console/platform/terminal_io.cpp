@@ -115,7 +115,8 @@ void TerminalIo::show(const Screen& screen) {
   appendBells();
   if (!out_.empty()) terminal_.write(out_);
   out_.clear();
-  std::string restore = renderer_.restoreSequence();
+  // Once something is drawn, a signal's end leaves the cursor below it.
+  std::string restore = renderer_.leaveSequence();
   if (restore != restore_) {
     restore_ = std::move(restore);
     terminal_.setRestoreBytes(restore_);

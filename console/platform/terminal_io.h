@@ -36,6 +36,7 @@ class TerminalIo final : public ConsoleIo {
   void bell() override;
   void pause(const Screen& screen, int milliseconds) override;
   void finish(const Screen& screen) override;
+  int outputError() const override { return stream_.error(); }
 
  private:
   // Takes the bytes that are there without waiting; true when there were any.

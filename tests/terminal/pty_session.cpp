@@ -111,6 +111,14 @@ void passHangUp(int) {
   if (g_job > 0) kill(g_job, SIGHUP);
 }
 
+// Asked for by the test with SIGUSR1 and SIGUSR2: the terminal for the parent or the job.
+void takeForeground(int) {
+  tcsetpgrp(0, getpgrp());
+}
+void giveForeground(int) {
+  if (g_job > 0) tcsetpgrp(0, g_job);
+}
+
 // Runs in the job-control parent: starts the program as a job of its own and reports every
 // change of its state on `report`.
 [[noreturn]] void runParent(const SessionOptions& options, int slave, int report) {
@@ -143,6 +151,12 @@ void passHangUp(int) {
       if (fd < 0 || dup2(fd, 1) < 0) _exit(123);
       close(fd);
     }
+    if (!options.errorFile.empty()) {
+      const int fd = open(options.errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (fd < 0 || dup2(fd, 2) < 0) _exit(124);
+      close(fd);
+    }
+    for (int fd : options.closedDescriptors) close(fd);
     setenv("TERM", options.term.c_str(), 1);
     setenv("LANG", options.lang.c_str(), 1);
     unsetenv("LC_ALL");
@@ -158,6 +172,8 @@ void passHangUp(int) {
   tcsetpgrp(0, pid);
   g_job = pid;
   signal(SIGHUP, passHangUp);  // and stay to report the program's end
+  signal(SIGUSR1, takeForeground);
+  signal(SIGUSR2, giveForeground);
   writeAll(go[1], "g", 1);
   close(go[1]);
   const int pidValue = pid;
@@ -366,6 +382,10 @@ termios Session::settings() const {
   return t;
 }
 
+void Session::setSettings(const termios& settings) {
+  tcsetattr(master_, TCSANOW, &settings);
+}
+
 std::optional<int> Session::nextStatus(int ms) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
   for (;;) {
@@ -385,6 +405,13 @@ std::optional<int> Session::nextStatus(int ms) {
       if (poll(&q, 1, msLeft(deadline)) <= 0) return std::nullopt;
     }
   }
+}
+
+bool Session::setForeground(bool program) {
+  kill(parent_, program ? SIGUSR2 : SIGUSR1);
+  // The parent leads its own session, so its group is its pid; the program's group is its pid.
+  const pid_t want = program ? pid_ : parent_;
+  return waitUntil([&] { return tcgetpgrp(master_) == want; }, 1000);
 }
 
 void Session::closeTerminal() {

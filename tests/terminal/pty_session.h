@@ -25,9 +25,11 @@ struct SessionOptions {
   bool answerCursorQuery = true;
   std::string term = "xterm-256color";
   std::string lang = "C.UTF-8";
-  std::vector<int> ignoredSignals;  // ignored in the program from its start
-  std::string inputFile;            // standard input from this file instead of the terminal
-  std::string outputFile;           // standard output to this file instead of the terminal
+  std::vector<int> ignoredSignals;     // ignored in the program from its start
+  std::string inputFile;               // standard input from this file instead of the terminal
+  std::string outputFile;              // standard output to this file instead of the terminal
+  std::string errorFile;               // standard error to this file instead of the terminal
+  std::vector<int> closedDescriptors;  // closed when the program starts (after the above)
   // Off: the emulated terminal erases in its default colours, as GNU screen does (libvterm
   // itself erases in the current background).
   bool backgroundColourErase = true;
@@ -66,11 +68,17 @@ class Session {
   void resize(int rows, int columns);
 
   termios settings() const;
+  // Changes the terminal's settings from outside, as a shell does when it takes it back.
+  void setSettings(const termios& settings);
   const termios& initialSettings() const { return initial_; }
   pid_t pid() const { return pid_; }
   // The program's next change of state (wait status), as its parent saw it.
   std::optional<int> nextStatus(int ms = 5000);
   void closeTerminal();
+  // Which process group the terminal reads for: the program's (as after `fg`) or the
+  // job-control parent's (a shell that has taken its terminal back). False when it did not
+  // happen within a second.
+  bool setForeground(bool program);
   std::size_t bytesReceived() const { return received_; }
 
  private:

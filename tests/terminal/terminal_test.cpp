@@ -19,6 +19,8 @@ namespace pty_test {
 namespace {
 
 const char* const kPrompt = "What would you like to do today Master ?";
+const char* const kKeyLabels =
+    "1       2       3       4       5       6       7       8       9       10";
 
 // Rows 2 to 23 of the menu; row 1 is the credits line.
 const std::vector<std::string> kMenuRows = {
@@ -215,8 +217,7 @@ TEST(Terminal, CtrlTShowsTheKeyLabelLine) {
   Session session;
   startAtMenu(session);
   session.send("\x14");
-  ASSERT_TRUE(session.waitForRow(
-      25, "1       2       3       4       5       6       7       8       9       10"));
+  ASSERT_TRUE(session.waitForRow(25, kKeyLabels));
   EXPECT_EQ(session.cursorRow(), 24);
   EXPECT_EQ(session.cursorColumn(), 42);
   // It stays through the scrolling of the window.
@@ -289,6 +290,52 @@ TEST(Terminal, SignalsFromOutsideGiveTheTerminalBack) {
   }
 }
 
+// After a signal from outside, what the shell writes next gets a row of its own: the cursor
+// goes to column 1 below the lowest row the program used, scrolling when that is the bottom.
+TEST(Terminal, SignalEndLeavesTheCursorBelowTheRowsUsed) {
+  struct Case {
+    const char* name;
+    int signal;
+    int rows;          // of the terminal
+    const char* keys;  // typed first
+    int readyRow;      // where the cursor waits once the keys are handled
+    int wantRow;       // the cursor's row afterwards, at column 1
+    int lastRow;       // then the lowest row used: scrolled up by one from the bottom
+    std::string lastText;
+  };
+  const std::string typed = std::string(kPrompt) + " ab";
+  const Case cases[] = {
+      {"a half-typed answer at the menu", SIGTERM, 25, "ab", 24, 25, 24, typed},
+      {"the key-label line on the bottom row", SIGHUP, 25, "\x14", 24, 25, 24, kKeyLabels},
+      {"a drill's count prompt", SIGINT, 25, "c\r", 11, 12, 11, "How many colours shall we do ?"},
+      {"a taller terminal", SIGTERM, 30, "\x14", 24, 26, 25, kKeyLabels},
+      {"a 24-row terminal", SIGTERM, 24, "ab", 24, 24, 23, typed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SessionOptions options;
+    options.rows = c.rows;
+    Session session(options);
+    startAtMenu(session);
+    session.send(c.keys);
+    ASSERT_TRUE(session.waitUntil([&] {
+      return session.cursorRow() == c.readyRow && session.cursor().visible &&
+             (c.keys[0] != 'a' || session.row(24) == typed) &&
+             (c.keys[0] != '\x14' || session.row(25) == kKeyLabels);
+    })) << session.dump();
+    kill(session.pid(), c.signal);
+    const auto status = session.nextStatus();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFSIGNALED(*status));
+    session.drain(50);
+    EXPECT_EQ(session.cursorRow(), c.wantRow) << session.dump();
+    EXPECT_EQ(session.cursorColumn(), 1);
+    EXPECT_EQ(session.row(c.lastRow), c.lastText) << session.dump();
+    EXPECT_EQ(session.row(c.wantRow), "");
+    EXPECT_TRUE(sameSettings(session.settings(), session.initialSettings()));
+  }
+}
+
 TEST(Terminal, IgnoredSignalStaysIgnored) {
   SessionOptions options;
   options.ignoredSignals = {SIGTERM};
@@ -332,6 +379,90 @@ TEST(Terminal, StopAndContinue) {
            session.dump() == before && session.cursorColumn() == 42 && session.cursor().visible;
   })) << session.dump();
   // Keys are keys again, not echoed.
+  session.send("w\r");
+  status = session.nextStatus();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status));
+  session.drain(50);
+  expectGivenBack(session);
+}
+
+// SIGSTOP gives no warning: the shell puts its own settings back while the program is
+// stopped, so the program takes raw mode, cursor shape and scroll region again when continued.
+TEST(Terminal, StopFromOutsideAndContinue) {
+  Session session;
+  startAtMenu(session);
+  session.send("c,r\r");
+  ASSERT_TRUE(session.waitForRow(23, "Redo from start"));
+  ASSERT_TRUE(session.waitUntil([&] { return session.cursorColumn() == 42; }));
+  const std::string before = session.dump();
+
+  kill(session.pid(), SIGSTOP);
+  auto status = session.nextStatus();
+  ASSERT_TRUE(status.has_value());
+  ASSERT_TRUE(WIFSTOPPED(*status));
+  session.setSettings(session.initialSettings());
+  session.emulate("\x1b[r\x1b[0 q\x1b[H\x1b[2J$ fg\r\n");  // the shell meanwhile
+
+  kill(session.pid(), SIGCONT);
+  status = session.nextStatus();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFCONTINUED(*status));
+  ASSERT_TRUE(session.waitUntil([&] {
+    return !sameSettings(session.settings(), session.initialSettings()) &&
+           session.dump() == before && session.cursorColumn() == 42 && session.cursor().visible &&
+           session.cursor().shape == 2;
+  })) << describeSettings(session.settings())
+      << "\n"
+      << session.dump();
+  // Keys are keys again, not echoed, and the window scrolls above the key-label line.
+  session.send("\x14x,y\r");
+  ASSERT_TRUE(session.waitUntil([&] {
+    return session.row(23) == "Redo from start" &&
+           session.row(21) == std::string(kPrompt) + " x,y" && session.row(25) == kKeyLabels &&
+           session.cursorColumn() == 42;
+  })) << session.dump();
+  session.send("\x14w\r");
+  status = session.nextStatus();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status));
+  session.drain(50);
+  expectGivenBack(session);
+}
+
+// Continued in the background (`bg`), the program cannot take the terminal: it stops again
+// (SIGTTOU) and takes it once it is continued in the foreground.
+TEST(Terminal, ContinuedInTheBackgroundWaitsForTheForeground) {
+  Session session;
+  startAtMenu(session);
+  const std::string before = session.dump();
+  kill(session.pid(), SIGSTOP);
+  auto status = session.nextStatus();
+  ASSERT_TRUE(status.has_value());
+  ASSERT_TRUE(WIFSTOPPED(*status));
+  ASSERT_TRUE(session.setForeground(false));
+  session.setSettings(session.initialSettings());
+  session.emulate("\x1b[H\x1b[2J$ bg\r\n");
+
+  kill(session.pid(), SIGCONT);
+  // The parent may see the stop that follows without the continue before it.
+  status = session.nextStatus(1000);
+  if (status && WIFCONTINUED(*status)) status = session.nextStatus(1000);
+  ASSERT_TRUE(status.has_value()) << "still running in the background: " << session.dump();
+  ASSERT_TRUE(WIFSTOPPED(*status));
+  EXPECT_EQ(WSTOPSIG(*status), SIGTTOU);
+  EXPECT_TRUE(sameSettings(session.settings(), session.initialSettings()));
+  EXPECT_EQ(session.row(1), "$ bg") << "drawn from the background";
+
+  ASSERT_TRUE(session.setForeground(true));
+  kill(session.pid(), SIGCONT);
+  status = session.nextStatus();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFCONTINUED(*status));
+  ASSERT_TRUE(session.waitUntil([&] {
+    return !sameSettings(session.settings(), session.initialSettings()) &&
+           session.dump() == before && session.cursorColumn() == 42 && session.cursor().visible;
+  })) << session.dump();
   session.send("w\r");
   status = session.nextStatus();
   ASSERT_TRUE(status.has_value());
@@ -477,6 +608,77 @@ TEST(HalfRedirected, KeysFromAFile) {
   EXPECT_EQ(report.size(), 62u);
   EXPECT_TRUE(sameSettings(session.settings(), session.initialSettings()));
   EXPECT_TRUE(session.cursor().visible);
+}
+
+// A closed standard descriptor is held on /dev/null before anything is opened, so none of the
+// program's own files (its wake-up pipe) lands there. A closed input reads as its end.
+TEST(StandardDescriptors, ClosedInputReadsAsItsEnd) {
+  SessionOptions options;
+  options.closedDescriptors = {0};
+  Session session(options);
+  const auto status = session.nextStatus(1000);
+  ASSERT_TRUE(status.has_value()) << "still running after a second:\n" << session.dump();
+  EXPECT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 1);
+  session.drain(50);
+  const std::string report = "Input past end of file in module RAVLO2   at address ";
+  EXPECT_EQ(session.row(23), kPrompt) << session.dump();
+  EXPECT_EQ(session.row(24).substr(0, report.size()), report);
+  expectGivenBack(session);
+}
+
+// Output that cannot be written (a full device, a closed descriptor) ends the program with
+// status 1 and one line on standard error, written once the terminal is given back.
+TEST(StandardDescriptors, OutputThatCannotBeWritten) {
+  struct Case {
+    const char* name;
+    bool keysFromTerminal;
+    std::string outputFile;  // empty: descriptor 1 closed
+    bool errorToTerminal;
+    std::string message;
+  };
+  const std::string full = "No space left on device";
+  const std::string closed = "Bad file descriptor";
+  const Case cases[] = {
+      {"/dev/full, keys from the terminal, error on it", true, "/dev/full", true, full},
+      {"closed, keys from the terminal", true, "", false, closed},
+      {"closed, keys from the terminal, error on it", true, "", true, closed},
+      {"/dev/full, keys from a file", false, "/dev/full", false, full},
+      {"closed, keys from a file", false, "", false, closed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFile input("w\r");
+    TempFile error;
+    SessionOptions options;
+    if (!c.keysFromTerminal) options.inputFile = input.path();
+    if (c.outputFile.empty()) {
+      options.closedDescriptors = {1};
+    } else {
+      options.outputFile = c.outputFile;
+    }
+    if (!c.errorToTerminal) options.errorFile = error.path();
+    Session session(options);
+    const auto status = session.nextStatus(1000);
+    ASSERT_TRUE(status.has_value()) << "still running after a second:\n" << session.dump();
+    EXPECT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 1);
+    session.drain(50);
+    const std::string line = "resistor-trainer: cannot write the output: " + c.message;
+    if (c.errorToTerminal) {
+      // At column 1 of a row of its own, and the line end gave column 1: the terminal's own
+      // settings were back in force.
+      const int row = session.cursorRow() - 1;
+      EXPECT_EQ(session.row(row), line) << session.dump();
+      EXPECT_EQ(session.cursorColumn(), 1);
+    } else {
+      EXPECT_EQ(error.read(), line + "\n");
+    }
+    if (c.keysFromTerminal) {
+      EXPECT_TRUE(sameSettings(session.settings(), session.initialSettings()));
+      EXPECT_TRUE(session.cursor().visible);
+    }
+  }
 }
 
 }  // namespace
