@@ -20,8 +20,9 @@ void askToleranceQuestion(DrillContext& context);
 
 // The typed colour with the six short forms spelled out; any other text is returned as typed.
 std::string normaliseColourName(std::string_view text);
-// base * 10^m written out: " 47000"; grouped in thousands: " 47,000".
-std::string plainValueText(float base, int m);
-std::string groupedValueText(float base, int m);
+// The value `base` followed by `zeros` zeros (the multiplier band's digit), written out:
+// " 47000"; grouped in thousands: " 47,000".
+std::string plainValueText(float base, int zeros);
+std::string groupedValueText(float base, int zeros);
 
 }  // namespace trainer

@@ -59,14 +59,14 @@ std::string normaliseColourName(std::string_view text) {
   return std::string(text);
 }
 
-std::string plainValueText(float base, int m) {
+std::string plainValueText(float base, int zeros) {
   std::string text = console::numberText(base);
-  text.append(static_cast<std::size_t>(m), '0');
+  text.append(static_cast<std::size_t>(zeros), '0');
   return text;
 }
 
-std::string groupedValueText(float base, int m) {
-  return groupedDigits(plainValueText(base, m));
+std::string groupedValueText(float base, int zeros) {
+  return groupedDigits(plainValueText(base, zeros));
 }
 
 void askResistorQuestion(DrillContext& context) {

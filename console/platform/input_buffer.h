@@ -17,7 +17,6 @@ class InputBuffer {
   bool available() const { return pos_ < end_; }
   unsigned char take() { return static_cast<unsigned char>(data_[pos_++]); }
   void discard() { pos_ = end_ = 0; }
-  bool ended() const { return ended_; }
 
  private:
   int fd_;

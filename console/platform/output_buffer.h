@@ -24,7 +24,6 @@ class OutputBuffer {
     appendAfterFlush(bytes);
   }
   void flush();
-  bool empty() const { return used_ == 0; }
   // errno of the write that failed; 0 while none has.
   int error() const { return error_; }
 

@@ -276,11 +276,11 @@ void Renderer::drawRow(const Screen& screen, int gridRow, std::string& out) {
 }
 
 void Renderer::render(const Screen& screen, TerminalSize size, std::string& out) {
-  draw(screen, size, screen.cursorShape, out);
+  draw(screen, size, screen.cursorShape, CursorUse::Show, out);
 }
 
 void Renderer::finish(const Screen& screen, TerminalSize size, std::string& out) {
-  draw(screen, size, CursorShape::Underline, out, true);
+  draw(screen, size, CursorShape::Underline, CursorUse::PlaceOnly, out);
   out += restoreSequence();
   shapeSent_ = CursorShape::Hidden;
   coloursSet_ = false;
@@ -288,8 +288,9 @@ void Renderer::finish(const Screen& screen, TerminalSize size, std::string& out)
   cursorVisible_ = true;
 }
 
-void Renderer::draw(const Screen& screen, TerminalSize size, CursorShape shape, std::string& out,
-                    bool keepShape) {
+void Renderer::draw(const Screen& screen, TerminalSize size, CursorShape shape, CursorUse use,
+                    std::string& out) {
+  const bool keepShape = use == CursorUse::PlaceOnly;
   if (size.rows <= 0 || size.columns <= 0) size = TerminalSize{24, 80};
   const int visibleRows = std::min(Screen::kRows, size.rows);
   const int visibleColumns = std::min(Screen::kColumns, size.columns);

@@ -65,8 +65,11 @@ class Renderer {
  private:
   using Grid = std::array<Screen::Row, Screen::kRows>;
 
-  void draw(const Screen& screen, TerminalSize size, CursorShape shape, std::string& out,
-            bool keepShape = false);
+  // What a drawing does with a shown cursor: show it in its shape, or only put it in place (at
+  // the end, where the restore sequence gives back the shape and the visibility).
+  enum class CursorUse : std::uint8_t { Show, PlaceOnly };
+  void draw(const Screen& screen, TerminalSize size, CursorShape shape, CursorUse use,
+            std::string& out);
   void fullClear(std::string& out);
   void scroll(int count, std::string& out);
   void drawRow(const Screen& screen, int gridRow, std::string& out);

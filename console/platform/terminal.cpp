@@ -51,11 +51,10 @@ constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGPIPE,  
                                   SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM};
 // Crashes: the handler runs on its own stack, since the normal one may be the problem.
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGSYS, SIGTRAP};
-constexpr int kOtherSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
-constexpr int kSignalCount = 65;
 
-struct sigaction g_previous[kSignalCount];
-bool g_installed[kSignalCount] = {};
+// The handlers found at start, by signal number, given back at the end.
+struct sigaction g_previous[NSIG];
+bool g_installed[NSIG] = {};
 char g_alternateStack[1 << 16];
 
 void setSettings(int fd, const termios& settings) {
@@ -73,12 +72,17 @@ void makeRaw(termios& t) {
   t.c_cc[VTIME] = 0;
 }
 
-void takeRaw() {
+void enterRawMode() {
   for (int i = 0; i < g_savedCount; ++i) {
     termios raw = g_saved[i].settings;
     makeRaw(raw);
     setSettings(g_saved[i].fd, raw);
   }
+}
+
+// Async-signal-safe.
+void restoreSettings() {
+  for (int i = 0; i < g_savedCount; ++i) setSettings(g_saved[i].fd, g_saved[i].settings);
 }
 
 // Async-signal-safe: one write of the prepared bytes, then the settings. True when raw mode
@@ -90,7 +94,7 @@ bool giveBackNow() {
   if (length > 0 && g_outFd >= 0) {
     [[maybe_unused]] ssize_t n = ::write(g_outFd, g_restore[index], length);
   }
-  for (int i = 0; i < g_savedCount; ++i) setSettings(g_saved[i].fd, g_saved[i].settings);
+  restoreSettings();
   return true;
 }
 
@@ -98,6 +102,13 @@ void wakeUp() {
   if (g_wake[1] >= 0) {
     const char byte = 1;
     [[maybe_unused]] ssize_t n = ::write(g_wake[1], &byte, 1);
+  }
+}
+
+// Empties the wake pipe (non-blocking) once a wait has seen it.
+void drainWake() {
+  char drain[64];
+  while (::read(g_wake[0], drain, sizeof drain) > 0) {
   }
 }
 
@@ -139,7 +150,7 @@ void onStop(int) {
   sigaction(SIGTSTP, &action, nullptr);
   if (wasRaw) {
     for (int i = 0; i < g_savedCount; ++i) ::tcgetattr(g_saved[i].fd, &g_saved[i].settings);
-    takeRaw();
+    enterRawMode();
     g_raw = true;
   }
   g_continued = true;
@@ -152,7 +163,7 @@ void onContinue(int) {
   // Stopped without a word (SIGSTOP), the shell has put its own settings back meanwhile: take
   // raw mode again, whatever stopped us. From the background this stops the program again
   // (SIGTTOU) until it is continued in the foreground. After SIGTSTP, onStop does it.
-  if (g_raw) takeRaw();
+  if (g_raw) enterRawMode();
   g_continued = true;
   wakeUp();
   errno = savedErrno;
@@ -181,7 +192,7 @@ void install(int signal, void (*handler)(int), int flags) {
 }
 
 void uninstallAll() {
-  for (int s = 1; s < kSignalCount; ++s) {
+  for (int s = 1; s < NSIG; ++s) {
     if (g_installed[s]) sigaction(s, &g_previous[s], nullptr);
     g_installed[s] = false;
   }
@@ -237,12 +248,12 @@ Terminal::Terminal(int inFd, int outFd) : in_(inFd), out_(outFd) {
   sigaltstack(&stack, nullptr);
   for (int s : kEndingSignals) install(s, onEnd, 0);
   for (int s : kCrashSignals) install(s, onEnd, SA_ONSTACK);
-  install(kOtherSignals[0], onStop, SA_RESTART);
-  install(kOtherSignals[1], onContinue, SA_RESTART);
-  install(kOtherSignals[2], onResize, SA_RESTART);
+  install(SIGTSTP, onStop, SA_RESTART);
+  install(SIGCONT, onContinue, SA_RESTART);
+  install(SIGWINCH, onResize, SA_RESTART);
 
   setRestoreBytes("\x1b[?25h");
-  takeRaw();
+  enterRawMode();
   g_raw = true;
 }
 
@@ -268,9 +279,7 @@ Terminal::Wake Terminal::wait(int milliseconds) {
   if (n < 0) return Wake::Signal;  // interrupted: the caller looks at the flags
   if (n == 0) return Wake::Timeout;
   if (fds[1].revents != 0) {
-    char drain[64];
-    while (::read(g_wake[0], drain, sizeof drain) > 0) {
-    }
+    drainWake();
     return Wake::Signal;
   }
   return Wake::Input;
@@ -278,11 +287,7 @@ Terminal::Wake Terminal::wait(int milliseconds) {
 
 void Terminal::sleep(int milliseconds) {
   pollfd fd{g_wake[0], POLLIN, 0};
-  if (::poll(&fd, g_wake[0] >= 0 ? 1 : 0, milliseconds) > 0) {
-    char drain[64];
-    while (::read(g_wake[0], drain, sizeof drain) > 0) {
-    }
-  }
+  if (::poll(&fd, g_wake[0] >= 0 ? 1 : 0, milliseconds) > 0) drainWake();
 }
 
 bool Terminal::read(std::string& into) {
@@ -332,7 +337,7 @@ void Terminal::setRestoreBytes(std::string_view bytes) {
 void Terminal::giveBack(std::string_view finalBytes) {
   if (!g_raw.exchange(false)) return;
   write(finalBytes);
-  for (int i = 0; i < g_savedCount; ++i) setSettings(g_saved[i].fd, g_saved[i].settings);
+  restoreSettings();
 }
 
 }  // namespace console

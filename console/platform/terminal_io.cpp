@@ -17,6 +17,19 @@ constexpr int kSequenceWaitMs = 200;
 // A terminal that does not answer the cursor-position query within this is taken as mute.
 constexpr int kCursorReportWaitMs = 100;
 
+using Clock = std::chrono::steady_clock;
+
+Clock::time_point deadlineIn(int milliseconds) {
+  return Clock::now() + std::chrono::milliseconds(milliseconds);
+}
+
+// What is left of the time until `deadline`, 0 once it has passed.
+int millisecondsUntil(Clock::time_point deadline) {
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
 }  // namespace
 
 TerminalIo::TerminalIo(int inFd, int outFd, bool inputIsTerminal, bool outputIsTerminal)
@@ -32,34 +45,32 @@ TerminalIo::TerminalIo(std::unique_ptr<TerminalDevice> terminal, int outFd, bool
       terminal_(*device_),
       traits_(terminal_.traits()),
       decoder_(terminal_.eraseCharacter(), traits_.utf8),
-      // The screen's terminal can be asked where its cursor is when the answer can be read,
-      // that is when the keys come from a terminal: the one the screen is drawn on.
-      reported_(inputIsTerminal ? askCursor() : std::nullopt),
-      renderer_(traits_, reported_ ? reported_->first : 0, reported_ ? reported_->second : 0),
+      renderer_(traits_),
       size_(terminal_.size()),
       stream_(outFd) {
-  if (reported_) {
-    start_ = {std::clamp(reported_->first, 1, Screen::kRows),
-              std::clamp(reported_->second, 1, Screen::kColumns)};
+  // The screen's terminal can be asked where its cursor is when the answer can be read, that
+  // is when the keys come from a terminal: the one the screen is drawn on.
+  if (const auto reported = inputIsTerminal ? askCursor() : std::nullopt) {
+    renderer_ = Renderer(traits_, reported->first, reported->second);
+    start_ = {std::clamp(reported->first, 1, Screen::kRows),
+              std::clamp(reported->second, 1, Screen::kColumns)};
   }
   restore_ = renderer_.restoreSequence();
   terminal_.setRestoreBytes(restore_);
 }
 
 std::optional<std::pair<int, int>> TerminalIo::askCursor() {
-  using Clock = std::chrono::steady_clock;
   decoder_.expectCursorReport(true);
   terminal_.write("\x1b[6n");
-  const auto deadline = Clock::now() + std::chrono::milliseconds(kCursorReportWaitMs);
+  const Clock::time_point deadline = deadlineIn(kCursorReportWaitMs);
   std::optional<std::pair<int, int>> report;
   for (;;) {
     pull();  // keys typed before the answer stay queued
     report = decoder_.takeCursorReport();
     if (report || terminal_.ended()) break;
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) break;
-    terminal_.wait(static_cast<int>(left));
+    const int left = millisecondsUntil(deadline);
+    if (left == 0) break;
+    terminal_.wait(left);
   }
   decoder_.expectCursorReport(false);
   return report;
@@ -80,7 +91,7 @@ bool TerminalIo::pull() {
   return true;
 }
 
-void TerminalIo::settle() {
+void TerminalIo::takeTimedOutKeys() {
   decoded_.clear();
   decoder_.timeout(decoded_);
   keys_.insert(keys_.end(), decoded_.begin(), decoded_.end());
@@ -133,7 +144,7 @@ std::optional<Key> TerminalIo::readKey(const Screen& screen) {
     }
     if (pull()) continue;
     if (terminal_.ended()) {
-      settle();
+      takeTimedOutKeys();
       if (!keys_.empty()) continue;
       show(screen);
       return std::nullopt;
@@ -141,7 +152,7 @@ std::optional<Key> TerminalIo::readKey(const Screen& screen) {
     if (decoder_.pending()) {
       if (terminal_.wait(lastWasEsc_ ? kEscWaitMs : kSequenceWaitMs) ==
           TerminalDevice::Wake::Timeout) {
-        settle();
+        takeTimedOutKeys();
       }
       continue;
     }
@@ -162,19 +173,15 @@ void TerminalIo::discardTypeAhead() {
   terminal_.discardInput();
   while (pull()) {
   }
-  settle();
+  takeTimedOutKeys();
   keys_.clear();
 }
 
 void TerminalIo::pause(const Screen& screen, int milliseconds) {
-  using Clock = std::chrono::steady_clock;
   show(screen);
-  const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
-  for (;;) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) break;
-    terminal_.sleep(static_cast<int>(left));
+  const Clock::time_point deadline = deadlineIn(milliseconds);
+  for (int left; (left = millisecondsUntil(deadline)) > 0;) {
+    terminal_.sleep(left);
     show(screen);  // a resize or a continue during the pause
   }
 }

@@ -41,7 +41,8 @@ class TerminalIo final : public ConsoleIo {
  private:
   // Takes the bytes that are there without waiting; true when there were any.
   bool pull();
-  void settle();
+  // The decoder gave up waiting for the rest of a sequence: take what it holds as keys.
+  void takeTimedOutKeys();
   void takeSignals();
   void show(const Screen& screen);
   // The bells of this step go out behind its drawing.
@@ -58,7 +59,6 @@ class TerminalIo final : public ConsoleIo {
   std::vector<Key> decoded_;
   std::string bytes_;
   bool lastWasEsc_ = false;
-  std::optional<std::pair<int, int>> reported_;
   std::pair<int, int> start_{1, 1};
   Renderer renderer_;
   TerminalSize size_;

@@ -25,6 +25,8 @@ struct Key {
     CtrlPgUp,
     CtrlPgDn,
     ShiftTab,
+    // Keys of the PC keyboard that line input knows (a bell; a break) but that no terminal
+    // sends apart from other keys, so the decoder never gives them.
     CtrlPrtSc,
     CtrlBreak,
     Function,     // F1..F12 alone: `code` holds 1..12; silent

@@ -10,7 +10,7 @@ namespace console {
 enum class FailureKind : std::uint8_t {
   IllegalFunctionCall = 5,
   Overflow = 6,
-  DivisionByZero = 11,
+  DivisionByZero = 11,  // the trainer divides only by a total that is not 0
   TypeMismatch = 13,
   InputPastEnd = 62,
 };
