@@ -2,10 +2,8 @@
 // questions are known: two right answers each, then the summary on the screen.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,36 +12,6 @@
 namespace pty_test {
 namespace {
 
-constexpr const char* kFakeTime = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
-
-// The program's environment with the clock frozen at noon; restored afterwards.
-class FrozenClock {
- public:
-  FrozenClock() {
-    set("LD_PRELOAD", kFakeTime);
-    set("FAKETIME", "2026-12-23 12:00:00");
-    set("FAKETIME_DONT_FAKE_MONOTONIC", "1");
-    set("TZ", "UTC");
-  }
-  ~FrozenClock() {
-    for (const auto& [name, value] : saved_) {
-      if (value.has_value()) {
-        setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        unsetenv(name.c_str());
-      }
-    }
-  }
-
- private:
-  void set(const std::string& name, const char* value) {
-    const char* old = std::getenv(name.c_str());
-    saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-    setenv(name.c_str(), value, 1);
-  }
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
-
 struct Question {
   std::string shown;  // a row of the question, as the screen shows it
   std::string answer;
@@ -51,9 +19,10 @@ struct Question {
 
 void play(const std::string& entry, const std::string& countPrompt,
           const std::vector<Question>& questions) {
-  if (access(kFakeTime, R_OK) != 0) GTEST_SKIP() << "faketime is not installed";
-  FrozenClock frozen;
-  Session session;
+  if (std::system("command -v faketime >/dev/null 2>&1") != 0) GTEST_SKIP() << "no faketime";
+  SessionOptions options;
+  options.frozenClock = "2026-12-23 12:00:00";
+  Session session(options);
   ASSERT_TRUE(session.waitForRow(24, "What would you like to do today Master ?")) << session.dump();
   session.send(entry + "\r");
   ASSERT_TRUE(session.waitUntil([&] {

@@ -163,7 +163,14 @@ void giveForeground(int) {
     unsetenv("LC_CTYPE");
     unsetenv("TMUX");
     unsetenv("STY");
-    execl(RT_PROGRAM, RT_PROGRAM, static_cast<char*>(nullptr));
+    if (options.frozenClock.empty()) {
+      execl(RT_PROGRAM, RT_PROGRAM, static_cast<char*>(nullptr));
+    } else {
+      // Timeouts keep running on the monotonic clock.
+      setenv("TZ", "UTC", 1);
+      execlp("faketime", "faketime", "--exclude-monotonic", "-f", options.frozenClock.c_str(),
+             RT_PROGRAM, static_cast<char*>(nullptr));
+    }
     _exit(127);
   }
   close(go[0]);

@@ -33,6 +33,9 @@ struct SessionOptions {
   // Off: the emulated terminal erases in its default colours, as GNU screen does (libvterm
   // itself erases in the current background).
   bool backgroundColourErase = true;
+  // A date and time ("2026-12-23 12:00:00", in UTC) at which the program's clock stands still:
+  // the program is then started by the faketime command, and pid() is that command's.
+  std::string frozenClock;
 };
 
 struct CursorProperties {

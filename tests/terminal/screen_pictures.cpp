@@ -23,7 +23,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s MENU.txt DRILL.txt\n", argv[0]);
     return 2;
   }
-  pty_test::Session session;
+  // The clock stands still, so the drill asks the same questions every time.
+  pty_test::SessionOptions options;
+  options.frozenClock = "2026-12-23 12:00:00";
+  pty_test::Session session(options);
   if (!session.waitForRow(24, "What would you like to do today Master ?")) return 1;
   session.drain(100);
   if (!save(session, argv[1])) return 1;

@@ -44,7 +44,12 @@ std::string shown(std::string_view text) {
 
 TEST(NumberScanVectors, GiveTheNearestDoubleAndFloat) {
   std::ifstream file(RT_TESTDATA_DIR "/number-vectors/number-vectors.txt");
-  if (!file) GTEST_SKIP() << "number vectors not found";
+  if (!file) {
+    const char* missing = "no number vectors in " RT_TESTDATA_DIR
+                          " (the cache option RT_TESTDATA_DIR names their folder)";
+    if (RT_REQUIRE_TESTDATA) FAIL() << missing;
+    GTEST_SKIP() << missing;
+  }
 
   int cases = 0;
   int mismatches = 0;
