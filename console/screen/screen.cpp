@@ -11,7 +11,7 @@ constexpr Screen::Row kBlankRow{};
 }  // namespace
 
 void Screen::clear() {
-  for (int r = 0; r < kWindowBottom; ++r) cells[r] = kBlankRow;
+  std::fill(cells.begin(), cells.begin() + kWindowBottom, kBlankRow);
   drawRow25();
   cursorRow = 1;
   cursorColumn = 1;
@@ -21,7 +21,8 @@ void Screen::clear() {
 void Screen::drawRow25() {
   Row& row = cells[kRows - 1];
   if (keyLabels) {
-    for (int c = 0; c < kColumns; ++c) row[c] = Cell{static_cast<std::uint8_t>(kKeyLabelLine[c])};
+    std::transform(kKeyLabelLine.begin(), kKeyLabelLine.end(), row.begin(),
+                   [](char c) { return Cell{static_cast<std::uint8_t>(c)}; });
   } else {
     row.fill(kBlank);
   }
@@ -34,7 +35,7 @@ void Screen::setKeyLabels(bool on) {
 
 void Screen::putChar(std::uint8_t ch) {
   if (cursorColumn > kColumns) endLine();
-  cells[cursorRow - 1][cursorColumn - 1] = Cell{ch, kAttribute};
+  at(cursorRow, cursorColumn) = Cell{ch, kAttribute};
   ++cursorColumn;
 }
 
@@ -71,7 +72,7 @@ void Screen::scrollAll() {
 
 std::string Screen::rowText(int row) const {
   std::string text;
-  for (const Cell& cell : cells[row - 1]) text.push_back(static_cast<char>(cell.ch));
+  for (const Cell& cell : rowAt(row)) text.push_back(static_cast<char>(cell.ch));
   text.erase(text.find_last_not_of(' ') + 1);
   return text;
 }

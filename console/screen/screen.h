@@ -3,6 +3,7 @@
 // and row 25 outside it. No I/O: a renderer draws it.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -41,8 +42,14 @@ struct Screen {
     return column != 1 && static_cast<long>(length) > kColumns + 1 - column;
   }
 
-  Cell& at(int row, int column) { return cells[row - 1][column - 1]; }
-  const Cell& at(int row, int column) const { return cells[row - 1][column - 1]; }
+  // Rows and columns count from 1.
+  static constexpr std::size_t index(int position) {
+    return static_cast<std::size_t>(position - 1);
+  }
+  Row& rowAt(int row) { return cells[index(row)]; }
+  const Row& rowAt(int row) const { return cells[index(row)]; }
+  Cell& at(int row, int column) { return rowAt(row)[index(column)]; }
+  const Cell& at(int row, int column) const { return rowAt(row)[index(column)]; }
 
   void clear();
   void place(int row, int column) { cursorRow = row, cursorColumn = column; }
@@ -65,5 +72,6 @@ struct Screen {
 // The key-label line shown on row 25 while the flag is on.
 inline constexpr std::string_view kKeyLabelLine =
     "1       2       3       4       5       6       7       8       9       10      ";
+static_assert(kKeyLabelLine.size() == Screen::kColumns, "the line fills row 25");
 
 }  // namespace console

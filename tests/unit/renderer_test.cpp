@@ -49,7 +49,7 @@ class Vt {
   void setBackgroundErase(bool on) { bce_ = on; }
 
   void feed(std::string_view bytes) {
-    for (unsigned char b : bytes) byte(b);
+    for (char b : bytes) byte(static_cast<unsigned char>(b));
   }
 
   const Cell& at(int row, int column) const {
