@@ -129,6 +129,7 @@ Console::Accepted Console::input(std::string_view prompt, Field field) {
 }
 
 std::string Console::readLine() {
+  if (io_.linesByTerminal()) return readTerminalLine();
   LineEditor editor(screen_, output_->editsOnScreen());
   for (;;) {
     if (output_->editsOnScreen()) {
@@ -150,6 +151,18 @@ std::string Console::readLine() {
   }
 }
 
+// The terminal has edited the line: its characters as they came, none of the editor's keys.
+std::string Console::readTerminalLine() {
+  std::string line;
+  for (;;) {
+    const std::optional<Key> key = io_.readKey(screen_);
+    if (!key) raiseFailure(FailureKind::InputPastEnd);
+    if (key->code == 13) return line;
+    if (key->code == 3) breakRun();
+    line.push_back(static_cast<char>(key->code));
+  }
+}
+
 void Console::refuse(std::string_view message) {
   endLine();
   if (!message.empty()) {
@@ -166,6 +179,13 @@ void Console::terminationWait() {
   putText("Hit any key to return to system");
   io_.pause(screen_, kPauseBeforeWaitMs);
   io_.discardTypeAhead();
+  if (io_.linesByTerminal()) {
+    // One line; Enter's echo has ended the row.
+    while (auto key = io_.readKey(screen_)) {
+      if (key->code == 13 || key->code == 3) break;
+    }
+    return;
+  }
   (void)io_.readKey(screen_);
   output_->reportEndLine();
 }

@@ -53,6 +53,7 @@ class Console {
   };
   Accepted input(std::string_view prompt, Field field);
   std::string readLine();
+  std::string readTerminalLine();
   void refuse(std::string_view message);
   void terminationWait();
 

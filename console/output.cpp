@@ -58,6 +58,7 @@ class StreamOutput : public Output {
     column_ = 1;
   }
   int column() const override { return column_; }
+  void atLineStart() { column_ = 1; }
   // The input is a stream too: the line is edited where nobody sees it.
   bool editsOnScreen() const override { return false; }
   void lineAccepted(std::string_view line) override {
@@ -87,9 +88,25 @@ class StreamWithEditingOutput final : public StreamOutput {
   Screen& screen_;
 };
 
+// The terminal edits each line itself: the texts as on a stream, and where the output is that
+// terminal, its echo has shown the typed line and ended its row already.
+class TerminalLinesOutput final : public StreamOutput {
+ public:
+  explicit TerminalLinesOutput(ConsoleIo& io) : StreamOutput(io), echoed_(io.outputIsTerminal()) {}
+
+  void lineAccepted(std::string_view line) override {
+    if (!echoed_) return StreamOutput::lineAccepted(line);
+    atLineStart();
+  }
+
+ private:
+  const bool echoed_;
+};
+
 }  // namespace
 
 std::unique_ptr<Output> makeOutput(ConsoleIo& io, Screen& screen) {
+  if (io.linesByTerminal()) return std::make_unique<TerminalLinesOutput>(io);
   if (io.outputIsTerminal()) return std::make_unique<ScreenOutput>(screen);
   if (io.inputIsTerminal()) return std::make_unique<StreamWithEditingOutput>(io, screen);
   return std::make_unique<StreamOutput>(io);

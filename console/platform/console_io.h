@@ -18,6 +18,10 @@ class ConsoleIo {
   // Settled once at start.
   virtual bool outputIsTerminal() const = 0;
   virtual bool inputIsTerminal() const = 0;
+  // The terminal cannot place the cursor (TERM unset, empty or dumb): the texts go out as
+  // plain lines, and each answer is a line of the terminal's own editing, shown by its echo.
+  // The keys are then that line's characters and Enter, or Ctrl-C (3) alone for the interrupt.
+  virtual bool linesByTerminal() const { return false; }
 
   // Where the terminal's cursor stands at start (row 1..25, column 1..80).
   virtual std::pair<int, int> startCursor() { return {1, 1}; }

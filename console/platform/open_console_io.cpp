@@ -2,6 +2,10 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
+
+#include "console/platform/line_terminal_io.h"
 #include "console/platform/stream_io.h"
 #include "console/platform/terminal_io.h"
 
@@ -10,7 +14,14 @@ namespace console {
 std::unique_ptr<ConsoleIo> openConsoleIo() {
   const bool inputIsTerminal = ::isatty(STDIN_FILENO) != 0;
   const bool outputIsTerminal = ::isatty(STDOUT_FILENO) != 0;
-  if (!inputIsTerminal && !outputIsTerminal) {
+  // A terminal that cannot place the cursor gets no control sequence: plain lines, edited
+  // by the terminal itself when the keys come from it.
+  const char* term = std::getenv("TERM");
+  const bool placesCursor = term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
+  if (!placesCursor && inputIsTerminal) {
+    return std::make_unique<LineTerminalIo>(STDIN_FILENO, STDOUT_FILENO, outputIsTerminal);
+  }
+  if ((!inputIsTerminal && !outputIsTerminal) || !placesCursor) {
     return std::make_unique<StreamIo>(STDIN_FILENO, STDOUT_FILENO);
   }
   return std::make_unique<TerminalIo>(STDIN_FILENO, STDOUT_FILENO, inputIsTerminal,

@@ -157,7 +157,11 @@ void giveForeground(int) {
       close(fd);
     }
     for (int fd : options.closedDescriptors) close(fd);
-    setenv("TERM", options.term.c_str(), 1);
+    if (options.term) {
+      setenv("TERM", options.term->c_str(), 1);
+    } else {
+      unsetenv("TERM");
+    }
     setenv("LANG", options.lang.c_str(), 1);
     unsetenv("LC_ALL");
     unsetenv("LC_CTYPE");
@@ -289,6 +293,7 @@ bool Session::pump(int ms) {
   const ssize_t n = read(master_, buffer, sizeof buffer);
   if (n <= 0) return false;
   received_ += static_cast<std::size_t>(n);
+  output_.append(buffer, static_cast<std::size_t>(n));
   vterm_input_write(vt_, buffer, static_cast<std::size_t>(n));
   if (plain_) vterm_input_write(plain_, buffer, static_cast<std::size_t>(n));
   return true;

@@ -23,7 +23,7 @@ struct SessionOptions {
   int rows = 25;
   int columns = 80;
   bool answerCursorQuery = true;
-  std::string term = "xterm-256color";
+  std::optional<std::string> term = "xterm-256color";  // none: TERM unset
   std::string lang = "C.UTF-8";
   std::vector<int> ignoredSignals;     // ignored in the program from its start
   std::string inputFile;               // standard input from this file instead of the terminal
@@ -83,6 +83,8 @@ class Session {
   // happen within a second.
   bool setForeground(bool program);
   std::size_t bytesReceived() const { return received_; }
+  // Every byte the program has written to the terminal.
+  const std::string& output() const { return output_; }
 
  private:
   bool pump(int ms);
@@ -98,6 +100,7 @@ class Session {
   VTermScreen* screen_ = nullptr;
   CursorProperties cursor_;
   std::size_t received_ = 0;
+  std::string output_;
   // Without background-colour erase: a second emulator, state layer only, that tracks which
   // cells were last written on black rather than erased.
   VTerm* plain_ = nullptr;
