@@ -35,6 +35,7 @@ class LineTerminalIo final : public ConsoleIo {
   void bell() override { out_.append("\a"); }
   void pause(const Screen& screen, int milliseconds) override;
   void finish(const Screen&) override { out_.flush(); }
+  int outputError() const override { return out_.error(); }
 
  private:
   // Waits for a complete line or the interrupt; false once the input has ended.

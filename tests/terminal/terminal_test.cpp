@@ -636,6 +636,7 @@ TEST(StandardDescriptors, OutputThatCannotBeWritten) {
     std::string outputFile;  // empty: descriptor 1 closed
     bool errorToTerminal;
     std::string message;
+    const char* term = "xterm-256color";
   };
   const std::string full = "No space left on device";
   const std::string closed = "Bad file descriptor";
@@ -645,6 +646,7 @@ TEST(StandardDescriptors, OutputThatCannotBeWritten) {
       {"closed, keys from the terminal, error on it", true, "", true, closed},
       {"/dev/full, keys from a file", false, "/dev/full", false, full},
       {"closed, keys from a file", false, "", false, closed},
+      {"/dev/full, keys from a dumb terminal", true, "/dev/full", false, full, "dumb"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -658,6 +660,7 @@ TEST(StandardDescriptors, OutputThatCannotBeWritten) {
       options.outputFile = c.outputFile;
     }
     if (!c.errorToTerminal) options.errorFile = error.path();
+    options.term = c.term;
     Session session(options);
     const auto status = session.nextStatus(1000);
     ASSERT_TRUE(status.has_value()) << "still running after a second:\n" << session.dump();
