@@ -25,10 +25,6 @@ std::string locationText(const RunFailure& failure) {
   return text;
 }
 
-bool isTrailingBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
 }  // namespace
 
 Console::Console(ConsoleIo& io) : io_(io), output_(makeOutput(io, screen_)) {
@@ -119,7 +115,7 @@ Console::Accepted Console::input(std::string_view prompt, Field field) {
       continue;
     }
     std::size_t end = scan.end;  // never past the line
-    while (end < line.size() && isTrailingBlank(line[end])) ++end;
+    while (end < line.size() && isNumberBlank(line[end])) ++end;
     if (end != line.size()) {
       refuse({});
       continue;

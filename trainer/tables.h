@@ -2,6 +2,7 @@
 // The three built-in tables. The drills pick rows by position, so the order is behaviour.
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 namespace trainer {
@@ -62,14 +63,18 @@ inline constexpr ToleranceTable kToleranceTable{{
 }};
 
 // Rows are counted from 1; callers pass positions within the table.
+template <typename Table>
+constexpr const typename Table::value_type& rowOf(const Table& table, int k) {
+  return table[static_cast<std::size_t>(k - 1)];
+}
 inline const ColourEntry& colourRow(int k) {
-  return kColourTable[static_cast<std::size_t>(k - 1)];
+  return rowOf(kColourTable, k);
 }
 inline const ValueEntry& valueRow(int k) {
-  return kValueTable[static_cast<std::size_t>(k - 1)];
+  return rowOf(kValueTable, k);
 }
 inline const ToleranceEntry& toleranceRow(int k) {
-  return kToleranceTable[static_cast<std::size_t>(k - 1)];
+  return rowOf(kToleranceTable, k);
 }
 inline std::string_view colourOfDigit(int d) {
   return colourRow(d + 1).name;

@@ -27,10 +27,6 @@ constexpr Key functionKey(int n) {
   return Key{Kind::Function, static_cast<std::uint8_t>(n)};
 }
 
-bool isAlnum(std::uint8_t b) {
-  return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
-}
-
 unsigned modifierBits(int parameter) {
   return parameter > 1 ? static_cast<unsigned>(parameter - 1) : 0;
 }
@@ -241,7 +237,7 @@ bool KeyDecoder::escape(std::uint8_t b, std::vector<Key>& out) {
     return true;
   }
   state_ = State::Ground;
-  if (isAlnum(b) || b == '-' || b == '=') {
+  if (isAsciiAlnum(b) || b == '-' || b == '=') {
     out.push_back(key(Kind::BellOnly));
     return true;
   }

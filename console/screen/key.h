@@ -41,4 +41,10 @@ struct Key {
   bool operator==(const Key&) const = default;
 };
 
+// The letters and digits of plain ASCII: what the word keys count as a word, and the keys that
+// Alt turns into a bell.
+constexpr bool isAsciiAlnum(std::uint8_t c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
 }  // namespace console

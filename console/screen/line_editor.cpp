@@ -1,6 +1,7 @@
 #include "console/screen/line_editor.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 namespace console {
@@ -9,28 +10,101 @@ namespace {
 
 constexpr long kColumns = Screen::kColumns;
 
-bool isWordChar(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+using Action = LineEditor::Action;
+
+// What each control code does. The codes that edit are those of the PC's line editor, where
+// each stands for a named key (Ctrl-B for Ctrl-Left, Ctrl-K for Home, ...). The codes that
+// keep Type (1, 4, 15, 16, 17, 19, 22 to 26) have no meaning there, so they are stored and
+// shown like any character.
+constexpr std::array<Action, 32> kControlActions = [] {
+  std::array<Action, 32> actions{};
+  actions.fill(Action::Type);
+  for (int code : {0, 7, 12, 30, 31}) actions[code] = Action::Bell;
+  actions[2] = Action::WordLeft;
+  actions[3] = Action::Break;
+  actions[5] = Action::DeleteToEnd;
+  actions[6] = Action::WordRight;
+  actions[8] = Action::Backspace;
+  actions[9] = Action::Tab;
+  // Ctrl-J, the line feed, takes the PC editor's cursor down a row; on a one-line input it goes
+  // nowhere, but like every cursor movement it ends insert mode.
+  actions[10] = Action::Stay;
+  actions[11] = Action::Home;
+  actions[13] = Action::Enter;
+  actions[14] = Action::End;
+  actions[18] = Action::SwitchInsert;
+  actions[20] = Action::SwitchKeyLabels;
+  actions[21] = Action::ClearLine;
+  actions[27] = Action::ClearLine;  // Esc
+  actions[28] = Action::Right;
+  actions[29] = Action::Left;
+  return actions;
+}();
+
+Action actionOf(Key key) {
+  using Kind = Key::Kind;
+  switch (key.kind) {
+    case Kind::Char:
+      return key.code < kControlActions.size() ? kControlActions[key.code] : Action::Type;
+    case Kind::Left:
+      return Action::Left;
+    case Kind::Right:
+      return Action::Right;
+    case Kind::Home:
+      return Action::Home;
+    case Kind::End:
+      return Action::End;
+    case Kind::Insert:
+      return Action::SwitchInsert;
+    case Kind::Delete:
+      return Action::Delete;
+    case Kind::CtrlLeft:
+      return Action::WordLeft;
+    case Kind::CtrlRight:
+      return Action::WordRight;
+    case Kind::CtrlEnd:
+      return Action::DeleteToEnd;
+    case Kind::CtrlBreak:
+      return Action::Break;
+    case Kind::Up:
+    case Kind::Down:
+    case Kind::PgUp:
+    case Kind::PgDn:
+    case Kind::CtrlHome:
+    case Kind::CtrlPgUp:
+    case Kind::CtrlPgDn:
+    case Kind::ShiftTab:
+    case Kind::CtrlPrtSc:
+    case Kind::BellOnly:
+    case Kind::Unencodable:
+      return Action::Bell;
+    case Kind::Function:
+    case Kind::Ignored:
+      return Action::Nothing;
+  }
+  return Action::Nothing;
 }
 
-bool isTypedChar(std::uint8_t c) {
-  if (c >= 32) return true;
-  switch (c) {
-    case 1:
-    case 4:
-    case 15:
-    case 16:
-    case 17:
-    case 19:
-    case 22:
-    case 23:
-    case 24:
-    case 25:
-    case 26:
+// The keys that move the cursor, or clear from it, leave insert mode.
+bool endsInsert(Action action) {
+  switch (action) {
+    case Action::Stay:
+    case Action::Left:
+    case Action::Right:
+    case Action::Home:
+    case Action::End:
+    case Action::WordLeft:
+    case Action::WordRight:
+    case Action::DeleteToEnd:
+    case Action::ClearLine:
       return true;
     default:
       return false;
   }
+}
+
+bool isWordChar(char c) {
+  return isAsciiAlnum(static_cast<std::uint8_t>(c));
 }
 
 }  // namespace
@@ -110,156 +184,127 @@ void LineEditor::finishAtEnd() {
 }
 
 LineEditor::Outcome LineEditor::feed(Key key, bool moreWaiting) {
-  using Kind = Key::Kind;
-  if (key.kind == Kind::Char && isTypedChar(key.code)) {
+  const Action action = actionOf(key);
+  if (action == Action::Type) {
     batch_.push_back(static_cast<char>(key.code));
     if (batch_.size() == kBatch || !moreWaiting) placeBatch();
     return Outcome::Editing;
   }
   placeBatch();
-
-  // Keys with a character code that edit are the same as the PC's named keys.
-  Kind kind = key.kind;
-  if (kind == Kind::Char) {
-    switch (key.code) {
-      case 2:
-        kind = Kind::CtrlLeft;
-        break;
-      case 3:
-        return Outcome::Break;
-      case 5:
-        kind = Kind::CtrlEnd;
-        break;
-      case 6:
-        kind = Kind::CtrlRight;
-        break;
-      case 11:
-        kind = Kind::Home;
-        break;
-      case 13:
-        return Outcome::Enter;
-      case 14:
-        kind = Kind::End;
-        break;
-      case 18:
-        kind = Kind::Insert;
-        break;
-      case 28:
-        kind = Kind::Right;
-        break;
-      case 29:
-        kind = Kind::Left;
-        break;
-      default:
-        break;
-    }
-  }
-
-  const std::size_t length = line_.size();
-  switch (kind) {
-    case Kind::Char:
-      switch (key.code) {
-        case 8:  // Backspace
-          if (cursor_ > 0) {
-            --cursor_;
-            line_.erase(cursor_, 1);
-            redraw(cursor_, length);
-          } else if (length > 0) {
-            line_.erase(0, 1);
-            redraw(0, length);
-          }
-          break;
-        case 9:  // Tab
-          type(std::string(8 - cursor_ % 8, ' '));
-          break;
-        case 10:
-          insert_ = false;
-          break;
-        case 20:  // Ctrl-T
-          screen_.setKeyLabels(!screen_.keyLabels);
-          break;
-        case 21:
-        case 27:  // Esc
-          insert_ = false;
-          line_.clear();
-          cursor_ = 0;
-          redraw(0, length);
-          break;
-        default:  // 0, 7, 12, 30, 31
-          bell();
-          break;
-      }
+  if (endsInsert(action)) insert_ = false;
+  switch (action) {
+    case Action::Enter:
+      return Outcome::Enter;
+    case Action::Break:
+      return Outcome::Break;
+    case Action::Backspace:
+      backspace();
       break;
-    case Kind::Delete:
-      if (cursor_ < length) {
-        line_.erase(cursor_, 1);
-        redraw(cursor_, length);
-      }
+    case Action::Delete:
+      deleteUnderCursor();
       break;
-    case Kind::Insert:
+    case Action::Tab:
+      type(std::string(8 - cursor_ % 8, ' '));
+      break;
+    case Action::SwitchInsert:
       insert_ = !insert_;
       break;
-    case Kind::Left:
-      insert_ = false;
+    case Action::SwitchKeyLabels:
+      screen_.setKeyLabels(!screen_.keyLabels);
+      break;
+    case Action::ClearLine:
+      clearLine();
+      break;
+    case Action::Left:
       if (cursor_ > 0) moveTo(cursor_ - 1);
       break;
-    case Kind::Right:
-      insert_ = false;
-      if (cursor_ < length) {
-        moveTo(cursor_ + 1);
-      } else {
-        type(" ");
-      }
+    case Action::Right:
+      right();
       break;
-    case Kind::Home:
-      insert_ = false;
+    case Action::Home:
       moveTo(0);
       break;
-    case Kind::End:
-      insert_ = false;
-      moveTo(length);
+    case Action::End:
+      moveTo(line_.size());
       break;
-    case Kind::CtrlLeft: {
-      insert_ = false;
-      std::size_t i = cursor_;
-      while (i > 0 && !isWordChar(line_[i - 1])) --i;
-      while (i > 0 && isWordChar(line_[i - 1])) --i;
-      moveTo(i);
+    case Action::WordLeft:
+      wordLeft();
       break;
-    }
-    case Kind::CtrlRight: {
-      insert_ = false;
-      std::size_t i = cursor_;
-      while (i < length && isWordChar(line_[i])) ++i;
-      while (i < length && !isWordChar(line_[i])) ++i;
-      moveTo(i);
+    case Action::WordRight:
+      wordRight();
       break;
-    }
-    case Kind::CtrlEnd:
-      insert_ = false;
-      line_.erase(cursor_);
-      redraw(cursor_, length);
+    case Action::DeleteToEnd:
+      deleteToEnd();
       break;
-    case Kind::CtrlBreak:
-      return Outcome::Break;
-    case Kind::Up:
-    case Kind::Down:
-    case Kind::PgUp:
-    case Kind::PgDn:
-    case Kind::CtrlHome:
-    case Kind::CtrlPgUp:
-    case Kind::CtrlPgDn:
-    case Kind::ShiftTab:
-    case Kind::CtrlPrtSc:
-    case Kind::BellOnly:
-    case Kind::Unencodable:
+    case Action::Bell:
       bell();
       break;
-    case Kind::Function:
-    case Kind::Ignored:
+    case Action::Type:
+    case Action::Stay:
+    case Action::Nothing:
       break;
   }
   return Outcome::Editing;
+}
+
+// Deletes before the cursor; at the start of the line, the character under it.
+void LineEditor::backspace() {
+  const std::size_t length = line_.size();
+  if (cursor_ > 0) {
+    --cursor_;
+    line_.erase(cursor_, 1);
+    redraw(cursor_, length);
+  } else if (length > 0) {
+    line_.erase(0, 1);
+    redraw(0, length);
+  }
+}
+
+void LineEditor::deleteUnderCursor() {
+  const std::size_t length = line_.size();
+  if (cursor_ < length) {
+    line_.erase(cursor_, 1);
+    redraw(cursor_, length);
+  }
+}
+
+void LineEditor::clearLine() {
+  const std::size_t length = line_.size();
+  line_.clear();
+  cursor_ = 0;
+  redraw(0, length);
+}
+
+// At the end of the line Right types a blank.
+void LineEditor::right() {
+  if (cursor_ < line_.size()) {
+    moveTo(cursor_ + 1);
+  } else {
+    type(" ");
+  }
+}
+
+// To the start of this word, or of the one before.
+void LineEditor::wordLeft() {
+  std::size_t i = cursor_;
+  while (i > 0 && !isWordChar(line_[i - 1])) --i;
+  while (i > 0 && isWordChar(line_[i - 1])) --i;
+  moveTo(i);
+}
+
+// To the start of the next word, or the end of the line.
+void LineEditor::wordRight() {
+  const std::size_t length = line_.size();
+  std::size_t i = cursor_;
+  while (i < length && isWordChar(line_[i])) ++i;
+  while (i < length && !isWordChar(line_[i])) ++i;
+  moveTo(i);
+}
+
+void LineEditor::deleteToEnd() {
+  const std::size_t length = line_.size();
+  line_.erase(cursor_);
+  redraw(cursor_, length);
 }
 
 }  // namespace console

@@ -16,6 +16,28 @@ class LineEditor {
   static constexpr std::size_t kBatch = 16;
 
   enum class Outcome : std::uint8_t { Editing, Enter, Break };
+  // What a key does; keys with a character code map to the same actions as the named keys.
+  enum class Action : std::uint8_t {
+    Type,  // a typed character
+    Enter,
+    Break,
+    Backspace,
+    Delete,
+    Tab,
+    SwitchInsert,
+    SwitchKeyLabels,
+    ClearLine,
+    Left,
+    Right,
+    Home,
+    End,
+    WordLeft,
+    WordRight,
+    DeleteToEnd,
+    Bell,
+    Stay,     // ends insert mode, nothing else
+    Nothing,  // not even a sound
+  };
 
   // Starts an empty line at the screen's cursor. With `shown` off nothing is drawn: the line
   // is edited where nobody sees it.
@@ -34,6 +56,13 @@ class LineEditor {
 
  private:
   void placeBatch();
+  void backspace();
+  void deleteUnderCursor();
+  void clearLine();
+  void right();
+  void wordLeft();
+  void wordRight();
+  void deleteToEnd();
   void type(std::string_view chars);
   void moveTo(std::size_t index);
   void redraw(std::size_t from, std::size_t oldLength);

@@ -21,11 +21,6 @@ bool isDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-// Whitespace that the decimal form ignores wherever it stands.
-bool isDecimalBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
 // The value of `c` as a digit of `base` (8 or 16), or -1.
 int radixDigit(char c, unsigned base) {
   if (c >= '0' && c <= '7') return c - '0';
@@ -134,7 +129,7 @@ NumberScan scanDecimal(std::string_view text, std::size_t pos) {
   std::size_t i = pos;
   std::size_t end = pos;
   auto skipBlanks = [&] {
-    while (i < text.size() && isDecimalBlank(text[i])) ++i;
+    while (i < text.size() && isNumberBlank(text[i])) ++i;
   };
   auto peek = [&] {
     skipBlanks();

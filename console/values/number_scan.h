@@ -25,6 +25,12 @@ struct NumberScan {
   ScanFailure failure = ScanFailure::None;
 };
 
+// The blanks that the decimal form ignores wherever they stand, and that may follow a typed
+// number up to the end of its line.
+constexpr bool isNumberBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
 // Scans one number starting at `start`; never reads outside `text` and never throws.
 NumberScan scanNumberField(std::string_view text, std::size_t start);
 

@@ -1,6 +1,7 @@
 #pragma once
 // A ConsoleIo over strings: a whole session in memory, as if both standard input and
-// standard output were redirected.
+// standard output were redirected, or as if one or both were terminals (the keys are still
+// the input's bytes; the screen is the Console's own model).
 
 #include <string>
 #include <string_view>
@@ -11,10 +12,13 @@ namespace testing_support {
 
 class MemoryIo final : public console::ConsoleIo {
  public:
-  explicit MemoryIo(std::string input) : input_(std::move(input)) {}
+  explicit MemoryIo(std::string input, bool inputIsTerminal = false, bool outputIsTerminal = false)
+      : input_(std::move(input)),
+        inputTerminal_(inputIsTerminal),
+        outputTerminal_(outputIsTerminal) {}
 
-  bool outputIsTerminal() const override { return false; }
-  bool inputIsTerminal() const override { return false; }
+  bool outputIsTerminal() const override { return outputTerminal_; }
+  bool inputIsTerminal() const override { return inputTerminal_; }
   std::optional<console::Key> readKey(const console::Screen&) override {
     if (pos_ >= input_.size()) return std::nullopt;
     ++keysRead_;
@@ -32,6 +36,8 @@ class MemoryIo final : public console::ConsoleIo {
 
  private:
   std::string input_;
+  bool inputTerminal_;
+  bool outputTerminal_;
   std::size_t pos_ = 0;
   std::size_t keysRead_ = 0;
   std::string output_;

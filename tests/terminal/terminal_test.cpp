@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "pty_session.h"
+#include "support/menu_text.h"
 
 namespace pty_test {
 namespace {
@@ -22,31 +23,15 @@ const char* const kPrompt = "What would you like to do today Master ?";
 const char* const kKeyLabels =
     "1       2       3       4       5       6       7       8       9       10";
 
-// Rows 2 to 23 of the menu; row 1 is the credits line.
-const std::vector<std::string> kMenuRows = {
-    "------------ Vorelkin -v2.0---------------",
-    "",
-    "                     black                gold = 5%",
-    "                      brown                silver = 10%",
-    "                       red             no 4th stripe = 20%",
-    "                        orange",
-    "                         yellow",
-    "                          green",
-    "                           blue",
-    "                            violet",
-    "                             gray",
-    "                              white",
-    "",
-    "                  1  practise individual Colours.",
-    "",
-    "                  2   practise reading Resistors.",
-    "",
-    "                  3     practise Tolerances.",
-    "",
-    "                  4   leave this Wonderfull program.",
-    "",
-    " (I'm asking you for the selection number)",
-};
+// Rows 2 to 23 of the menu as the screen shows them; row 1 is the credits line.
+std::vector<std::string> menuRowsBelowCredits() {
+  std::vector<std::string> rows;
+  for (std::size_t i = 1; i < testing_support::kMenuRows.size(); ++i) {
+    rows.push_back(testing_support::menuRowOnScreen(i));
+  }
+  return rows;
+}
+const std::vector<std::string> kMenuRows = menuRowsBelowCredits();
 
 std::string menuScreen() {
   std::string out;

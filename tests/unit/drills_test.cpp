@@ -237,12 +237,13 @@ TEST_F(Drills, PercentagesOfElevenAndOfAll) {
 }
 
 TEST(ValueTexts, PlainAndGroupedForEveryMultiplier) {
+  const char* plain47[] = {" 470",      " 4700",      " 47000",      " 470000",     " 4700000",
+                           " 47000000", " 470000000", " 4700000000", " 47000000000"};
   const char* grouped47[] = {" 470",         " 4,700",         " 47,000",
                              " 470,000",     " 4,700,000",     " 47,000,000",
                              " 470,000,000", " 4,700,000,000", " 47,000,000,000"};
   for (int m = 1; m <= 9; ++m) {
-    EXPECT_EQ(trainer::plainValueText(47, m),
-              " 47" + std::string(static_cast<std::size_t>(m), '0'));
+    EXPECT_EQ(trainer::plainValueText(47, m), plain47[m - 1]) << m;
     EXPECT_EQ(trainer::groupedValueText(47, m), grouped47[m - 1]) << m;
   }
   EXPECT_EQ(trainer::groupedValueText(10, 1), " 100");

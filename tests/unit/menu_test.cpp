@@ -5,36 +5,14 @@
 #include <regex>
 #include <string>
 
+#include "support/menu_text.h"
 #include "support/session.h"
 
 namespace {
 
 using testing_support::runSession;
 
-const std::string kMenu =
-    "    Resistor colour code trainer: learn the bands, then test yourself\r\n"
-    "------------ Vorelkin -v2.0---------------\r\n"
-    "\r\n"
-    "                     black                gold = 5%\r\n"
-    "                      brown                silver = 10%\r\n"
-    "                       red             no 4th stripe = 20%\r\n"
-    "                        orange\r\n"
-    "                         yellow\r\n"
-    "                          green\r\n"
-    "                           blue\r\n"
-    "                            violet\r\n"
-    "                             gray\r\n"
-    "                              white\r\n"
-    "\r\n"
-    "                  1  practise individual Colours.\r\n"
-    "\r\n"
-    "                  2   practise reading Resistors. \r\n"
-    "\r\n"
-    "                  3     practise Tolerances. \r\n"
-    "\r\n"
-    "                  4   leave this Wonderfull program.  \r\n"
-    "\r\n"
-    " (I'm asking you for the selection number) \r\n";
+const std::string kMenu = testing_support::menuOnStream();
 const std::string kPrompt = "What would you like to do today Master ? ";
 
 std::string menuAnswered(const std::string& typed) {
@@ -42,18 +20,20 @@ std::string menuAnswered(const std::string& typed) {
 }
 
 TEST(Menu, RowsAreExact) {
-  // The credits row is 69 characters; every other row as the chart and entries need.
-  std::size_t start = 0;
-  const std::size_t lengths[] = {69, 42, 0,  51, 55, 58, 30, 31, 31, 31, 34, 33,
-                                 35, 0,  49, 0,  50, 0,  45, 0,  54, 0,  43};
-  for (std::size_t length : lengths) {
-    const std::size_t end = kMenu.find("\r\n", start);
-    EXPECT_EQ(end - start, length) << kMenu.substr(start, end - start);
-    start = end + 2;
-  }
   const auto result = runSession("w\r\n");
   EXPECT_EQ(result.output, menuAnswered("w"));
   EXPECT_EQ(result.status, 0);
+  // The credits row is 69 characters; every other row as the chart and entries need,
+  // trailing blanks included.
+  const std::size_t lengths[] = {69, 42, 0,  51, 55, 58, 30, 31, 31, 31, 34, 33,
+                                 35, 0,  49, 0,  50, 0,  45, 0,  54, 0,  43};
+  std::size_t start = 0;
+  for (std::size_t length : lengths) {
+    const std::size_t end = result.output.find("\r\n", start);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(end - start, length) << result.output.substr(start, end - start);
+    start = end + 2;
+  }
 }
 
 TEST(Menu, SelectionsThatNameAnEntry) {

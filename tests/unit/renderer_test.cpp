@@ -330,22 +330,24 @@ struct Rig {
   Vt vt;
 };
 
-void writeMenu(Screen& screen) {
+// A screen of rows with text and blanks of different lengths, and a prompt on row 24 with the
+// cursor behind it.
+void writeRows(Screen& screen) {
   screen.clear();
   const char* rows[] = {
-      "    Resistor colour code trainer: learn the bands, then test yourself",
-      "------------ Vorelkin -v2.0---------------",
+      "    Rows of a test screen, long enough to reach beyond the middle",
+      "------------ a short rule ---------------",
       "",
-      "                     black                gold = 5%",
-      "                      brown                silver = 10%",
-      "                       red             no 4th stripe = 20%",
+      "                     left                 right = 5",
+      "                      second               further = 10",
+      "                       third           further still = 20",
   };
   for (const char* text : rows) {
     screen.writeText(text);
     screen.endLine();
   }
   screen.place(24, 1);
-  screen.putText("What would you like to do today Master ? ");
+  screen.putText("A prompt at the bottom of the window ? ");
   screen.cursorShape = CursorShape::Underline;
 }
 
@@ -413,7 +415,7 @@ TEST(Renderer, RandomEditsAlwaysShowTheScreen) {
 
 TEST(Renderer, ResizeRedrawsInFull) {
   Rig rig({25, 80});
-  writeMenu(rig.screen);
+  writeRows(rig.screen);
   rig.step();
   const TerminalSize sizes[] = {{24, 80}, {12, 50}, {40, 120}, {25, 80}};
   for (const TerminalSize size : sizes) {
@@ -427,7 +429,7 @@ TEST(Renderer, ResizeRedrawsInFull) {
 
 TEST(Renderer, SmallTerminalShowsTheRowsAroundTheCursor) {
   Rig rig({24, 80});
-  writeMenu(rig.screen);
+  writeRows(rig.screen);
   rig.screen.setKeyLabels(true);
   rig.step();
   expectShows(rig.vt, rig.screen, rig.size, true, "cursor on row 24");
@@ -440,7 +442,7 @@ TEST(Renderer, SmallTerminalShowsTheRowsAroundTheCursor) {
 
 TEST(Renderer, TypingAtTheCursorSendsJustTheCharacter) {
   Rig rig;
-  writeMenu(rig.screen);
+  writeRows(rig.screen);
   rig.step();
   for (char c : std::string("hello")) {
     rig.screen.putChar(static_cast<std::uint8_t>(c));
@@ -454,7 +456,7 @@ TEST(Renderer, TypingAtTheCursorSendsJustTheCharacter) {
 
 TEST(Renderer, TextWindowScrollsByTheTerminal) {
   Rig rig;
-  writeMenu(rig.screen);
+  writeRows(rig.screen);
   rig.screen.setKeyLabels(true);
   rig.step();
   rig.screen.endLine();  // on row 24: the window scrolls
@@ -473,7 +475,7 @@ TEST(Renderer, TextWindowScrollsByTheTerminal) {
 
 TEST(Renderer, ColoursAreLightGreyOnBlackEverywhere) {
   Rig rig({30, 100});
-  writeMenu(rig.screen);
+  writeRows(rig.screen);
   rig.step();
   rig.screen.endLine();
   rig.step();
@@ -497,7 +499,7 @@ TEST(Renderer, WithoutBackgroundEraseEveryGridCellIsWrittenBlack) {
     Rig rig(size, TerminalTraits{true, CursorStyleForm::None, false});
     const std::string context =
         "size " + std::to_string(size.rows) + "x" + std::to_string(size.columns);
-    writeMenu(rig.screen);
+    writeRows(rig.screen);
     EXPECT_EQ(rig.step().find("\x1b[K"), std::string::npos);
     for (int step = 0; step < 300; ++step) {
       randomEdit(rig.screen, random);
@@ -514,7 +516,7 @@ TEST(Renderer, WithoutBackgroundEraseEveryGridCellIsWrittenBlack) {
   }
   // The window scrolled by the terminal: the row it brings in is written, not left erased.
   Rig rig({25, 80}, TerminalTraits{true, CursorStyleForm::None, false});
-  writeMenu(rig.screen);
+  writeRows(rig.screen);
   rig.step();
   rig.screen.endLine();
   const std::string out = rig.step();
@@ -524,7 +526,7 @@ TEST(Renderer, WithoutBackgroundEraseEveryGridCellIsWrittenBlack) {
   // A row emptied: erased where erasing paints black, written blank where it does not.
   for (const bool erase : {true, false}) {
     Rig emptied({25, 80}, TerminalTraits{true, CursorStyleForm::None, erase});
-    writeMenu(emptied.screen);
+    writeRows(emptied.screen);
     emptied.step();
     for (int c = 1; c <= 80; ++c) emptied.screen.at(5, c).ch = ' ';
     const std::string bytes = emptied.step();
@@ -561,7 +563,7 @@ TEST(Renderer, CursorShapeFollowsTheTerminalKind) {
   };
   for (const Case& c : cases) {
     Rig rig({25, 80}, TerminalTraits{true, c.form});
-    writeMenu(rig.screen);
+    writeRows(rig.screen);
     EXPECT_EQ(rig.renderer.restoreSequence().find(" q"), std::string::npos);
     const std::string first = rig.step();
     rig.screen.cursorShape = CursorShape::HalfBlock;
@@ -585,7 +587,7 @@ TEST(Renderer, CursorShapeFollowsTheTerminalKind) {
 
 TEST(Renderer, CursorHiddenWhileDrawingElsewhere) {
   Rig rig;
-  writeMenu(rig.screen);
+  writeRows(rig.screen);
   rig.step();
   rig.screen.at(5, 70).ch = 'x';  // a change away from the cursor
   const std::string out = rig.step();
@@ -597,7 +599,7 @@ TEST(Renderer, CursorHiddenWhileDrawingElsewhere) {
 
 TEST(Renderer, GivesBackWhatItChanged) {
   Rig rig;
-  writeMenu(rig.screen);
+  writeRows(rig.screen);
   rig.step();
   rig.screen.endLine();
   rig.screen.cursorShape = CursorShape::Hidden;
@@ -618,7 +620,7 @@ TEST(Renderer, GivesBackWhatItChanged) {
   (void)column;
   // The restore sequence alone keeps the cursor where it is.
   Rig other;
-  writeMenu(other.screen);
+  writeRows(other.screen);
   other.step();
   other.screen.endLine();
   other.step();
@@ -631,7 +633,7 @@ TEST(Renderer, GivesBackWhatItChanged) {
 
 TEST(Renderer, InvalidateRedrawsEverything) {
   Rig rig;
-  writeMenu(rig.screen);
+  writeRows(rig.screen);
   rig.step();
   rig.vt.feed("\x1b[r\x1b[0m\x1b[H\x1b[2Jjunk");  // what a shell might do while we are stopped
   rig.renderer.invalidate();

@@ -1,0 +1,80 @@
+// Console over its three outputs: the screen, the stream, and the stream while lines are
+// edited on the input's terminal.
+
+#include "console/console.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/memory_io.h"
+
+namespace console {
+namespace {
+
+using testing_support::MemoryIo;
+
+TEST(ConsoleOnAStream, TheFitRuleCountsEveryByteOfTheRow) {
+  MemoryIo io("");
+  Console con(io);
+  con.writeText(std::string(100, 'a'));  // nothing wraps on a stream
+  EXPECT_EQ(con.column(), 81);
+  con.writeText("");  // an empty text past column 81 still ends the row there
+  con.writeText("b");
+  EXPECT_EQ(con.column(), 2);
+  con.putText(std::string(74, 'c'));  // column 76: 5 cells left
+  con.writeNumber(1234);              // « 1234 » takes 6
+  con.writeNumber(5);
+  con.endLine();
+  EXPECT_EQ(io.output(),
+            std::string(100, 'a') + "\r\nb" + std::string(74, 'c') + "\r\n 1234  5 \r\n");
+  // Clearing and placing write nothing to the stream.
+  const std::string before = io.output();
+  con.clearScreen();
+  con.moveCursor(11, 1);
+  EXPECT_EQ(io.output(), before);
+}
+
+TEST(ConsoleOnAStream, LinesEditedOnTheInputsTerminalStayOffTheStream) {
+  MemoryIo io("ab\x08x\r", /*inputIsTerminal=*/true);
+  Console con(io);
+  con.writeText("a question");
+  con.endLine();
+  EXPECT_EQ(con.inputText("prompt"), "ax");
+  EXPECT_EQ(io.output(), "a question\r\nprompt? ax\r\n");
+  // The screen holds only the edited line, at the start cursor, and the cursor below it.
+  EXPECT_EQ(con.screen().rowText(1), "ax");
+  EXPECT_EQ(con.screen().dump().find("question"), std::string::npos);
+  EXPECT_EQ(con.row(), 2);
+  EXPECT_EQ(con.screen().cursorColumn, 1);
+}
+
+TEST(ConsoleOnAScreen, TextsPromptsAndPlacing) {
+  MemoryIo io("12\r", /*inputIsTerminal=*/true, /*outputIsTerminal=*/true);
+  Console con(io);
+  con.clearScreen();
+  con.putText(std::string(75, '-'));
+  con.writeText("fits!");
+  EXPECT_EQ(con.column(), 81);
+  EXPECT_EQ(con.inputNumber("n"), 12);
+  EXPECT_EQ(con.screen().rowText(1), std::string(75, '-') + "fits!");
+  EXPECT_EQ(con.screen().rowText(2), "n? 12");
+  EXPECT_EQ(con.row(), 3);
+  EXPECT_EQ(io.output(), "");
+
+  con.placeCursor(30, 90);  // clamped to the screen and the cell past its last column
+  EXPECT_EQ(con.row(), 25);
+  EXPECT_EQ(con.column(), 81);
+  con.placeCursor(0, 0);
+  EXPECT_EQ(con.row(), 1);
+  EXPECT_EQ(con.column(), 1);
+  try {
+    con.moveCursor(26, 1);
+    FAIL() << "row 26 accepted";
+  } catch (const RunFailure& failure) {
+    EXPECT_EQ(failure.kind, FailureKind::IllegalFunctionCall);
+  }
+}
+
+}  // namespace
+}  // namespace console
