@@ -19,7 +19,7 @@ using Action = LineEditor::Action;
 constexpr std::array<Action, 32> kControlActions = [] {
   std::array<Action, 32> actions{};
   actions.fill(Action::Type);
-  for (int code : {0, 7, 12, 30, 31}) actions[code] = Action::Bell;
+  for (int code : {0, 7, 12, 30, 31}) actions[static_cast<std::size_t>(code)] = Action::Bell;
   actions[2] = Action::WordLeft;
   actions[3] = Action::Break;
   actions[5] = Action::DeleteToEnd;
