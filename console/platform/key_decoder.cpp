@@ -163,7 +163,16 @@ void KeyDecoder::timeout(std::vector<Key>& out) {
 
 void KeyDecoder::expectCursorReport(bool on) {
   expectReport_ = on;
-  if (on) report_.reset();
+  if (on) {
+    report_.reset();
+    colourReport_.reset();
+  }
+}
+
+std::optional<std::string> KeyDecoder::takeCursorColourReport() {
+  auto report = std::move(colourReport_);
+  colourReport_.reset();
+  return report;
 }
 
 std::optional<std::pair<int, int>> KeyDecoder::takeCursorReport() {
@@ -185,6 +194,9 @@ bool KeyDecoder::step(std::uint8_t b, std::vector<Key>& out) {
       return sequence(b, out);
     case State::Utf8:
       return utf8Continuation(b, out);
+    case State::Osc:
+    case State::OscEsc:
+      return operatingSystemCommand(b, out);
   }
   return true;
 }
@@ -224,6 +236,13 @@ bool KeyDecoder::escape(std::uint8_t b, std::vector<Key>& out) {
   }
   if (b == 'O') {
     startSequence(State::Ss3, doubled);
+    return true;
+  }
+  if (b == ']' && expectReport_ && !doubled) {
+    // An answer of the terminal; Alt-] otherwise.
+    state_ = State::Osc;
+    oscLength_ = 0;
+    oscTooLong_ = false;
     return true;
   }
   if (doubled) {
@@ -384,7 +403,41 @@ void KeyDecoder::abandon(std::vector<Key>& out) {
     case State::Utf8:
       out.push_back(key(Kind::Unencodable));
       break;
+    case State::Osc:
+    case State::OscEsc:
+      out.push_back(key(Kind::Ignored));
+      break;
   }
+}
+
+bool KeyDecoder::operatingSystemCommand(std::uint8_t b, std::vector<Key>& out) {
+  auto finish = [this] {
+    state_ = State::Ground;
+    const std::string_view text(osc_.data(), oscLength_);
+    if (!oscTooLong_ && text.starts_with("12;")) colourReport_ = std::string(text.substr(3));
+  };
+  if (state_ == State::OscEsc) {
+    if (b == '\\') {
+      finish();
+      return true;
+    }
+    abandon(out);
+    state_ = State::Esc;  // that ESC began something else
+    return false;
+  }
+  if (b == 7) {
+    finish();
+  } else if (b == kEsc) {
+    state_ = State::OscEsc;
+  } else if (b < 0x20 || b > 0x7E) {
+    abandon(out);  // cut short: the byte is a key of its own
+    return false;
+  } else if (oscLength_ < osc_.size()) {
+    osc_[oscLength_++] = static_cast<char>(b);
+  } else {
+    oscTooLong_ = true;
+  }
+  return true;
 }
 
 bool KeyDecoder::utf8Continuation(std::uint8_t b, std::vector<Key>& out) {

@@ -9,7 +9,8 @@
 // control byte or by a non-ASCII byte is Esc and then that byte.
 // Sequences that name no PC key are swallowed whole and reported as Kind::Ignored, also when a
 // control byte or the Esc wait cuts them short (the control byte is then a key of its own).
-// No bytes are buffered: parameters saturate, so a sequence of any length takes fixed memory.
+// No bytes are buffered but a colour report's few: parameters saturate, so a sequence of any
+// length takes fixed memory.
 
 #include <array>
 #include <cstdint>
@@ -41,9 +42,12 @@ class KeyDecoder {
   void expectCursorReport(bool on);
   // The report received since the last call, as (row, column).
   std::optional<std::pair<int, int>> takeCursorReport();
+  // While a cursor report is awaited, a colour report `OSC 12 ; colour BEL` (or ST before it)
+  // is taken too: the answer to asking for the cursor colour, which comes before the position.
+  std::optional<std::string> takeCursorColourReport();
 
  private:
-  enum class State : std::uint8_t { Ground, Esc, EscEsc, Csi, CsiBracket, Ss3, Utf8 };
+  enum class State : std::uint8_t { Ground, Esc, EscEsc, Csi, CsiBracket, Ss3, Utf8, Osc, OscEsc };
 
   // Handles one byte; false when the byte ended a sequence without belonging to it and must be
   // handled again in the new state.
@@ -52,6 +56,7 @@ class KeyDecoder {
   bool escape(std::uint8_t b, std::vector<Key>& out);
   bool sequence(std::uint8_t b, std::vector<Key>& out);
   bool utf8Continuation(std::uint8_t b, std::vector<Key>& out);
+  bool operatingSystemCommand(std::uint8_t b, std::vector<Key>& out);
   void startSequence(State state, bool alt);
   void finishSequence(std::uint8_t final, std::vector<Key>& out);
   // What an incomplete sequence amounts to when it is cut short.
@@ -78,6 +83,14 @@ class KeyDecoder {
 
   bool expectReport_ = false;
   std::optional<std::pair<int, int>> report_;
+
+  // The operating system command in progress (only while a report is awaited), kept whole
+  // up to its limit; a longer one is swallowed and names nothing.
+  static constexpr std::size_t kOscLimit = 40;
+  std::array<char, kOscLimit> osc_{};
+  std::size_t oscLength_ = 0;
+  bool oscTooLong_ = false;
+  std::optional<std::string> colourReport_;
 };
 
 }  // namespace console

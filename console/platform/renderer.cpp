@@ -7,6 +7,8 @@
 // Every control sequence the renderer sends (ESC = 0x1B, CSI = ESC [):
 //   CSI 0;37;40 m   light grey on black (attribute 7), sent once before the first drawing
 //   CSI 0 m         default colours, when the terminal is given back
+//   OSC 12;7 BEL    cursor colour: palette colour 7, the text's (rxvt-unicode only), with
+//   OSC 12;c BEL    the terminal's own colour c given back
 //   CSI H, CSI r;c H, CSI r H   cursor position (CUP)
 //   CSI n A / CSI n B / CSI n C / CSI n D   cursor up / down / right / left (n left out for 1)
 //   CSI n G         cursor to column n (CHA)
@@ -70,6 +72,23 @@ CursorStyleForm cursorStyleFor(std::string_view term, bool inTmux, bool inScreen
   return CursorStyleForm::Decscusr;
 }
 
+bool cursorDrawnInForeground(std::string_view term) {
+  return term.starts_with("rxvt");
+}
+
+std::string cursorColourBackFor(std::string_view term, std::string_view reported,
+                                std::string_view colorFgBg) {
+  if (!cursorDrawnInForeground(term)) return {};
+  if (!reported.empty()) return std::string(reported);
+  // "fg;bg" or "fg;xpm;bg"; only a palette number can be set back.
+  const std::string_view fg = colorFgBg.substr(0, colorFgBg.find(';'));
+  const bool number =
+      !fg.empty() && fg.size() <= 2 &&
+      std::all_of(fg.begin(), fg.end(), [](char c) { return c >= '0' && c <= '9'; });
+  // The terminal takes 0 to 15 as its palette colours.
+  return number && std::stoi(std::string(fg)) < 16 ? std::string(fg) : std::string();
+}
+
 bool backgroundEraseFor(std::string_view term, bool inTmux, bool inScreen) {
   if (term.starts_with("screen")) return inTmux && !inScreen;
   return term != "vt100";
@@ -105,6 +124,9 @@ std::string Renderer::restoreSequence() const {
          "7\x1b[r\x1b"
          "8";
   if (coloursSet_) s += "\x1b[0m";
+  if (coloursSet_ && !traits_.cursorColourBack.empty()) {
+    s += "\x1b]12;" + traits_.cursorColourBack + "\a";
+  }
   if (shapeSent_ != CursorShape::Hidden) {
     s += traits_.cursorStyle == CursorStyleForm::LinuxConsole ? "\x1b[?0c" : "\x1b[0 q";
   }
@@ -324,7 +346,7 @@ void Renderer::draw(const Screen& screen, TerminalSize size, CursorShape shape, 
   // hiding; printing anywhere else does.
   const bool jumped = moved_;
   if (!body.empty() && !coloursSet_) {
-    body.insert(0, "\x1b[0;37;40m");
+    body.insert(0, traits_.cursorColourBack.empty() ? "\x1b[0;37;40m" : "\x1b[0;37;40m\x1b]12;7\a");
     coloursSet_ = true;
   }
 

@@ -26,11 +26,24 @@ CursorStyleForm cursorStyleFor(std::string_view term, bool inTmux, bool inScreen
 // vt100's terminal types say they do not; tmux does, whatever its TERM says.
 bool backgroundEraseFor(std::string_view term, bool inTmux, bool inScreen);
 
+// rxvt-unicode draws the cursor in its default foreground, black with its stock colours, so
+// the cursor vanishes on the program's black. The colour to give back afterwards: the one the
+// terminal reported (`reported`), or else the palette number COLORFGBG gives for the
+// foreground; empty when it is not known, and the cursor colour is then left alone.
+bool cursorDrawnInForeground(std::string_view term);
+std::string cursorColourBackFor(std::string_view term, std::string_view reported,
+                                std::string_view colorFgBg);
+
 struct TerminalTraits {
   bool utf8 = true;  // glyphs of control codes and bytes 128-255 as UTF-8, else "?"
   CursorStyleForm cursorStyle = CursorStyleForm::Decscusr;
   // Without it every blank of the grid is written, so that it is black too.
   bool backgroundErase = true;
+  // The terminal draws the cursor in its foreground colour (rxvt-unicode): ask it for the
+  // cursor colour at start, to know what to give back.
+  bool cursorInForeground = false;
+  // Set: the cursor is light grey for the run and this colour is given back (OSC 12).
+  std::string cursorColourBack = {};
 };
 
 struct TerminalSize {

@@ -226,6 +226,9 @@ TerminalTraits Terminal::traits() const {
   const bool inScreen = std::getenv("STY") != nullptr;
   traits.cursorStyle = cursorStyleFor(term ? term : "", inTmux, inScreen);
   traits.backgroundErase = backgroundEraseFor(term ? term : "", inTmux, inScreen);
+  traits.cursorInForeground = cursorDrawnInForeground(term ? term : "");
+  const char* colorFgBg = std::getenv("COLORFGBG");
+  traits.cursorColourBack = cursorColourBackFor(term ? term : "", "", colorFgBg ? colorFgBg : "");
   return traits;
 }
 

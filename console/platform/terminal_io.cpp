@@ -51,6 +51,9 @@ TerminalIo::TerminalIo(std::unique_ptr<TerminalDevice> terminal, int outFd, bool
   // The screen's terminal can be asked where its cursor is when the answer can be read, that
   // is when the keys come from a terminal: the one the screen is drawn on.
   if (const auto reported = inputIsTerminal ? askCursor() : std::nullopt) {
+    if (auto colour = decoder_.takeCursorColourReport(); colour && !colour->empty()) {
+      traits_.cursorColourBack = std::move(*colour);  // exactly what the terminal had
+    }
     renderer_ = Renderer(traits_, reported->first, reported->second);
     start_ = {std::clamp(reported->first, 1, Screen::kRows),
               std::clamp(reported->second, 1, Screen::kColumns)};
@@ -61,7 +64,8 @@ TerminalIo::TerminalIo(std::unique_ptr<TerminalDevice> terminal, int outFd, bool
 
 std::optional<std::pair<int, int>> TerminalIo::askCursor() {
   decoder_.expectCursorReport(true);
-  terminal_.write("\x1b[6n");
+  // A terminal that answers the colour query does so before the position report.
+  terminal_.write(traits_.cursorInForeground ? "\x1b]12;?\a\x1b[6n" : "\x1b[6n");
   const Clock::time_point deadline = deadlineIn(kCursorReportWaitMs);
   std::optional<std::pair<int, int>> report;
   for (;;) {

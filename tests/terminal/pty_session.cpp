@@ -162,6 +162,11 @@ void giveForeground(int) {
     } else {
       unsetenv("TERM");
     }
+    if (options.colorFgBg.empty()) {
+      unsetenv("COLORFGBG");
+    } else {
+      setenv("COLORFGBG", options.colorFgBg.c_str(), 1);
+    }
     setenv("LANG", options.lang.c_str(), 1);
     unsetenv("LC_ALL");
     unsetenv("LC_CTYPE");
@@ -294,6 +299,12 @@ bool Session::pump(int ms) {
   if (n <= 0) return false;
   received_ += static_cast<std::size_t>(n);
   output_.append(buffer, static_cast<std::size_t>(n));
+  // Before the emulator answers the position query that follows it.
+  if (!options_.cursorColourAnswer.empty() &&
+      std::string_view(buffer, static_cast<std::size_t>(n)).find("\x1b]12;?\a") !=
+          std::string_view::npos) {
+    writeAll(master_, options_.cursorColourAnswer.data(), options_.cursorColourAnswer.size());
+  }
   vterm_input_write(vt_, buffer, static_cast<std::size_t>(n));
   if (plain_) vterm_input_write(plain_, buffer, static_cast<std::size_t>(n));
   return true;

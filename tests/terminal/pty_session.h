@@ -36,6 +36,10 @@ struct SessionOptions {
   // A date and time ("2026-12-23 12:00:00", in UTC) at which the program's clock stands still:
   // the program is then started by the faketime command, and pid() is that command's.
   std::string frozenClock;
+  std::string colorFgBg;  // COLORFGBG as rxvt-unicode sets it; empty: unset
+  // Sent back when the program asks for the cursor colour (OSC 12;?); empty: no answer, as
+  // rxvt-unicode gives none.
+  std::string cursorColourAnswer;
 };
 
 struct CursorProperties {

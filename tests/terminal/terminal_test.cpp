@@ -124,6 +124,52 @@ TEST(Terminal, WithoutBackgroundColourEraseEveryCellIsBlack) {
   EXPECT_NE(session.firstCellNotGreyOnBlack(), "");
 }
 
+// rxvt-unicode draws the cursor in its foreground, black when stock: light grey for the run,
+// and the terminal's own colour given back on the way out, a signal's included.
+TEST(Terminal, RxvtCursorColourSetForTheRunAndGivenBack) {
+  const struct {
+    const char* colorFgBg;
+    const char* answer;
+    const char* back;
+  } cases[] = {
+      {"0;default;15", "", "0"},  // no answer to the query, as rxvt-unicode gives none
+      {"", "\x1b]12;rgb:0000/0000/0000\a", "rgb:0000/0000/0000"},
+  };
+  for (const auto& c : cases) {
+    for (const bool bySignal : {false, true}) {
+      SCOPED_TRACE(std::string(c.back) + (bySignal ? " SIGTERM" : " normal end"));
+      SessionOptions options;
+      options.term = "rxvt-unicode-256color";
+      options.colorFgBg = c.colorFgBg;
+      options.cursorColourAnswer = c.answer;
+      Session session(options);
+      startAtMenu(session);
+      const std::string& out = session.output();
+      EXPECT_EQ(out.find("\x1b]12;?\a"), 0u) << "asked first";
+      EXPECT_NE(out.find("\x1b]12;7\a"), std::string::npos) << "light grey for the run";
+      if (bySignal) {
+        kill(session.pid(), SIGTERM);
+      } else {
+        session.send("w\r");
+      }
+      ASSERT_TRUE(session.nextStatus().has_value());
+      session.drain(50);
+      const std::string back = std::string("\x1b]12;") + c.back + "\a";
+      EXPECT_NE(out.rfind(back), std::string::npos) << "not given back";
+      EXPECT_GT(out.rfind(back), out.rfind("\x1b]12;7\a"));
+    }
+  }
+  // Another terminal's cursor colour is left alone, even with COLORFGBG set.
+  SessionOptions options;
+  options.colorFgBg = "0;default;15";
+  Session session(options);
+  startAtMenu(session);
+  session.send("w\r");
+  ASSERT_TRUE(session.nextStatus().has_value());
+  session.drain(50);
+  EXPECT_EQ(session.output().find("\x1b]"), std::string::npos);
+}
+
 // Line editing on row 24: each step's keys, then the typed text and the cursor's column.
 TEST(Terminal, TypingWithInsertOverwriteAndCursorKeys) {
   struct Step {

@@ -425,5 +425,43 @@ TEST(KeyDecoder, AwaitingAgainForgetsAnUntakenReport) {
   EXPECT_EQ(describe(keys), describe({kIgnored}));
 }
 
+// The cursor colour's answer comes before the position report, ended by BEL or by ST.
+TEST(KeyDecoder, CursorColourReportWhileAReportIsAwaited) {
+  const std::string longColour(60, 'x');
+  const struct {
+    std::string bytes;
+    std::optional<std::string> colour;
+    std::vector<Key> keys;
+  } cases[] = {
+      {E + "]12;rgb:0000/0000/0000\a" + E + "[3;4R", "rgb:0000/0000/0000", {}},
+      {"a" + E + "]12;rgb:ffff/ffff/ffff" + E + "\\" + E + "[3;4Rb",
+       "rgb:ffff/ffff/ffff",
+       {c('a'), c('b')}},
+      {E + "]11;rgb:0000/0000/0000\a" + E + "[3;4R", std::nullopt, {}},  // not the cursor's
+      {E + "]12;" + longColour + "\a" + E + "[3;4R", std::nullopt, {}},  // too long to keep
+      {E + "]12;red\r" + E + "[3;4R", std::nullopt, {kIgnored, c(13)}},  // cut short by Enter
+      {E + "]12;red" + E + "[A" + E + "[3;4R", std::nullopt, {kIgnored, kUp}},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.bytes);
+    // Whole and byte by byte alike.
+    for (const bool split : {false, true}) {
+      KeyDecoder decoder;
+      std::vector<Key> keys;
+      decoder.expectCursorReport(true);
+      if (split) {
+        for (char ch : test.bytes) decoder.feed(std::string(1, ch), keys);
+      } else {
+        decoder.feed(test.bytes, keys);
+      }
+      EXPECT_EQ(describe(keys), describe(test.keys));
+      EXPECT_EQ(decoder.takeCursorColourReport(), test.colour);
+      EXPECT_EQ(decoder.takeCursorReport(), (std::pair{3, 4}));
+    }
+  }
+  // Not awaited, ESC ] is Alt with a bracket and the rest is typed.
+  EXPECT_EQ(describe(decode({E + "]12"})), describe({kIgnored, c('1'), c('2')}));
+}
+
 }  // namespace
 }  // namespace console

@@ -63,6 +63,7 @@ class Vt {
   bool cursorVisible() const { return cursorVisible_; }
   int style() const { return style_; }
   int linuxStyle() const { return linuxStyle_; }
+  const std::string& cursorColour() const { return cursorColour_; }
   int marginTop() const { return top_; }
   int marginBottom() const { return bottom_; }
   int wraps() const { return wraps_; }
@@ -87,6 +88,9 @@ class Vt {
         if (b == '[') {
           state_ = State::Csi;
           params_.clear();
+        } else if (b == ']') {
+          state_ = State::Osc;
+          params_.clear();
         } else if (b == '7') {
           saved_ = {row_, column_, fg_, bg_};
         } else if (b == '8') {
@@ -94,6 +98,17 @@ class Vt {
           pending_ = false;
         } else {
           error("ESC " + std::string(1, static_cast<char>(b)));
+        }
+        return;
+      case State::Osc:
+        if (b != '\a') {
+          params_ += static_cast<char>(b);
+        } else if (params_.starts_with("12;")) {
+          state_ = State::Ground;
+          cursorColour_ = params_.substr(3);
+        } else {
+          state_ = State::Ground;
+          error("OSC " + params_);
         }
         return;
       case State::Csi:
@@ -249,7 +264,7 @@ class Vt {
     }
   }
 
-  enum class State { Ground, Escape, Csi };
+  enum class State { Ground, Escape, Csi, Osc };
   int rows_, columns_;
   std::vector<Cell> cells_;
   int row_ = 1, column_ = 1;
@@ -261,6 +276,7 @@ class Vt {
   bool cursorVisible_ = true;
   int style_ = -1;
   int linuxStyle_ = -1;
+  std::string cursorColour_;  // empty: the terminal's own
   int wraps_ = 0;
   int bells_ = 0;
   State state_ = State::Ground;
@@ -585,6 +601,35 @@ TEST(Renderer, CursorShapeFollowsTheTerminalKind) {
   }
 }
 
+// rxvt-unicode's cursor in its stock black: light grey for the run, the terminal's own after
+// the end, after a stop, and in the bytes a signal handler sends.
+TEST(Renderer, CursorColourSetForTheRunAndGivenBack) {
+  TerminalTraits traits;
+  traits.cursorColourBack = "rgb:0000/0000/0000";
+  Rig rig({25, 80}, traits);
+  writeMenu(rig.screen);
+  EXPECT_EQ(rig.renderer.restoreSequence().find("\x1b]"), std::string::npos);
+  rig.step();
+  EXPECT_EQ(rig.vt.cursorColour(), "7");
+  rig.vt.feed(rig.renderer.restoreSequence());
+  EXPECT_EQ(rig.vt.cursorColour(), "rgb:0000/0000/0000");
+  rig.renderer.invalidate();  // continued after a stop: set again
+  rig.step();
+  EXPECT_EQ(rig.vt.cursorColour(), "7");
+  std::string out;
+  rig.renderer.finish(rig.screen, rig.size, out);
+  rig.vt.feed(out);
+  ASSERT_TRUE(rig.vt.errors().empty()) << rig.vt.errors().front();
+  EXPECT_EQ(rig.vt.cursorColour(), "rgb:0000/0000/0000");
+  EXPECT_EQ(rig.renderer.restoreSequence().find("\x1b]"), std::string::npos);
+
+  // Where the colour to give back is not known, the cursor colour is left alone.
+  Rig plain;
+  writeMenu(plain.screen);
+  EXPECT_EQ(plain.step().find("\x1b]"), std::string::npos);
+  EXPECT_EQ(plain.vt.cursorColour(), "");
+}
+
 TEST(Renderer, CursorHiddenWhileDrawingElsewhere) {
   Rig rig;
   writeRows(rig.screen);
@@ -649,6 +694,29 @@ TEST(CursorStyleFor, PicksTheFormByTerminal) {
   EXPECT_EQ(cursorStyleFor("screen", true, false), CursorStyleForm::Decscusr);  // tmux
   EXPECT_EQ(cursorStyleFor("tmux-256color", true, false), CursorStyleForm::Decscusr);
   EXPECT_EQ(cursorStyleFor("dumb", false, false), CursorStyleForm::None);
+}
+
+TEST(CursorColourBackFor, TheReportedColourOrThePaletteNumberOfTheForeground) {
+  const struct {
+    const char* term;
+    const char* reported;
+    const char* colorFgBg;
+    const char* back;
+  } cases[] = {
+      {"rxvt-unicode-256color", "", "0;default;15", "0"},  // stock: black on white
+      {"rxvt-unicode", "", "15;0", "15"},
+      {"rxvt-unicode", "rgb:1234/5678/9abc", "0;default;15", "rgb:1234/5678/9abc"},
+      {"rxvt-unicode", "", "default;default;0", ""},  // a foreground of its own: unknown
+      {"rxvt-unicode", "", "", ""},
+      {"rxvt-unicode", "", "16;0", ""},
+      {"rxvt-unicode", "", "x;0", ""},
+      {"xterm-256color", "rgb:0000/0000/0000", "0;15", ""},  // draws the cursor visibly
+      {"screen", "", "0;15", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(cursorColourBackFor(c.term, c.reported, c.colorFgBg), c.back)
+        << c.term << " " << c.reported << " " << c.colorFgBg;
+  }
 }
 
 TEST(BackgroundEraseFor, OnlyScreenAndVt100LackIt) {
