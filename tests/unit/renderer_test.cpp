@@ -607,7 +607,7 @@ TEST(Renderer, CursorColourSetForTheRunAndGivenBack) {
   TerminalTraits traits;
   traits.cursorColourBack = "rgb:0000/0000/0000";
   Rig rig({25, 80}, traits);
-  writeMenu(rig.screen);
+  writeRows(rig.screen);
   EXPECT_EQ(rig.renderer.restoreSequence().find("\x1b]"), std::string::npos);
   rig.step();
   EXPECT_EQ(rig.vt.cursorColour(), "7");
@@ -625,7 +625,7 @@ TEST(Renderer, CursorColourSetForTheRunAndGivenBack) {
 
   // Where the colour to give back is not known, the cursor colour is left alone.
   Rig plain;
-  writeMenu(plain.screen);
+  writeRows(plain.screen);
   EXPECT_EQ(plain.step().find("\x1b]"), std::string::npos);
   EXPECT_EQ(plain.vt.cursorColour(), "");
 }
