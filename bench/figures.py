@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """Runs the built program's benchmarks and prints the figures; scripts/bench calls it.
 
-Drill throughput (wall clock) and instructions per question (callgrind, the difference of two
-question counts so that start-up cancels out), start-up instructions and peak resident memory
-against the start-up reference, the terminal byte counts, and the micro benchmarks.
+Each figure comes with its reference, built from bench/ and measured in the same run: a typed
+key on a pseudo-terminal (instructions, system calls and key-to-echo time against a raw-mode
+echo and an ncurses echo), instructions per piped question (callgrind, the difference of two
+question counts so that start-up cancels out) against a plain loop, start-up instructions and
+peak resident memory against a program that only prints the menu rows; then drill throughput
+(wall clock), the terminal byte counts and the micro benchmarks.
 """
 
 import argparse
@@ -14,6 +17,8 @@ import subprocess
 import sys
 import time
 from pathlib import Path
+
+import keys
 
 FIXED_CLOCK = "2024-01-01 12:00:00"  # a frozen clock: the same questions on every run
 MENU_PROMPT = b"What would you like to do today Master ? "
@@ -84,8 +89,8 @@ def callgrind(program, out_file, stdin_path=None, extra=(), fixed_clock=False):
     return [dumps[k] for k in sorted(dumps)]
 
 
-def hot_spots(out_file, questions, count=8):
-    """The functions with the most instructions of their own, per question."""
+def self_costs(out_file):
+    """Instructions of each function's own, from a callgrind dump."""
     run = subprocess.run(["callgrind_annotate", "--inclusive=no", "--auto=no", "--threshold=100",
                           str(out_file)], capture_output=True, text=True)
     listing = run.stdout.split("file:function", 1)[-1]
@@ -96,8 +101,16 @@ def hot_spots(out_file, questions, count=8):
         if match:
             name = match.group(2)
             totals[name] = totals.get(name, 0) + int(match.group(1).replace(",", ""))
-    ranked = sorted(totals.items(), key=lambda item: -item[1])[:count]
-    return [(value / questions, shorter(name)) for name, value in ranked]
+    return totals
+
+
+def hot_spots(few_file, many_file, steps, count=8):
+    """The functions with the most instructions of their own per step: the difference of a
+    run of few steps and one of many, divided by the `steps` between them."""
+    few, many = self_costs(few_file), self_costs(many_file)
+    per_step = {name: (value - few.get(name, 0)) / steps for name, value in many.items()}
+    ranked = sorted(per_step.items(), key=lambda item: -item[1])[:count]
+    return [(value, shorter(name)) for name, value in ranked]
 
 
 def shorter(name):
@@ -174,6 +187,67 @@ def figure(label, value, command):
     print(f"      $ {command}")
 
 
+def ratio(value, reference):
+    return f"{value / reference:.2f}x" if reference else "-"
+
+
+def key_figures(build, program, folder, count):
+    """A typed key at the menu prompt against the raw echo and the ncurses echo."""
+    subjects = [keys.Subject("program", program, MENU_PROMPT, b"w\r"),
+                keys.Subject("raw", str(build / "bench" / "raw_echo"), b"ready> ", b"q")]
+    ncurses = build / "bench" / "ncurses_echo"
+    if ncurses.exists():
+        subjects.insert(1, keys.Subject("ncurses", str(ncurses), b"ready> ", b"q"))
+    else:
+        print("  ncurses (libncurses-dev) is missing: no ncurses echo")
+    erase = keys.erase_character()
+    few, many = count, 2 * count
+    window = f"keys {few + 1} to {many}, «x» and Backspace in turn; (count({many}) - " \
+             f"count({few})) / {many - few}"
+    where = f"a pseudo-terminal of {keys.COLUMNS}x{keys.ROWS}, TERM=xterm-256color"
+    print(f"One typed key at a text prompt ({where}; {window})")
+
+    instructions = {s.name: keys.instructions_per_key(s, few, many, erase, folder)
+                    for s in subjects}
+    raw = instructions["raw"]
+    for s in subjects:
+        goal = "   (goal: at most 3,000)" if s.name == "program" else ""
+        vs = f"; {ratio(instructions[s.name], raw)} the raw echo" if s.name != "raw" else ""
+        figure(f"{s.name}: instructions per key", f"{instructions[s.name]:,.0f}{vs}{goal}",
+               f"valgrind --tool=callgrind {s.program}   (on the terminal)")
+    out = folder / f"keys-program-{many}.callgrind"
+    print(f"      program, most instructions of their own, per key ({out.name}):")
+    for value, function in hot_spots(folder / f"keys-program-{few}.callgrind", out, many - few):
+        print(f"      {value:8,.0f}  {function[:110]}")
+
+    for s in subjects:
+        total, by_name = keys.syscalls_per_key(s, few, many, erase, folder)
+        calls = ", ".join(f"{n:g} {name}" for name, n in sorted(by_name.items()))
+        goal = "   (goal: at most 3)" if s.name == "program" else ""
+        figure(f"{s.name}: system calls per key", f"{total:g} ({calls}){goal}",
+               f"strace -o FILE {s.program}   (on the terminal; calls counted in FILE)")
+
+    times = {s.name: s.run(many, erase) for s in subjects}
+    raw_median, raw_p99 = keys.percentile(times["raw"], 0.5), keys.percentile(times["raw"], 0.99)
+    for s in subjects:
+        median, p99 = keys.percentile(times[s.name], 0.5), keys.percentile(times[s.name], 0.99)
+        figure(f"{s.name}: key-to-echo time, median / p99",
+               f"{ratio(median, raw_median)} / {ratio(p99, raw_p99)} the raw echo's",
+               f"{s.program}   (on the terminal, {many} keys, no tool in between)")
+
+
+def check_reference(program, reference, folder):
+    """The colour reference must write what the program writes for each question."""
+    path = write_input(folder, b"c", 1000)
+    runs = []
+    for command in (program, reference):
+        with open(path, "rb") as keys_in:
+            runs.append(subprocess.run(faketime() + [command], stdin=keys_in,
+                                       capture_output=True).stdout)
+    if not runs[1] or runs[1] not in runs[0]:
+        sys.exit("bench: the colour reference does not write the program's questions")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("build", type=Path, help="the Release build folder")
@@ -183,6 +257,8 @@ def main():
                         metavar=("FEW", "MANY"), help="question counts of the callgrind runs")
     parser.add_argument("--repeat", type=int, default=3, help="timed runs; the best counts")
     parser.add_argument("--micro-time", default="0.5", help="--benchmark_min_time")
+    parser.add_argument("--keys", type=int, default=1000,
+                        help="typed keys measured (the difference of this and twice this)")
     args = parser.parse_args()
 
     build = args.build.resolve()
@@ -198,19 +274,22 @@ def main():
     if menu != ref_out + MENU_PROMPT + b"w\r\n":
         sys.exit("bench: the start-up reference does not write the program's menu rows")
 
-    drills = [(b"c", "colour"), (b"r", "resistor")]
-    print(f"Piped drill throughput ({args.questions:,} questions, clock frozen at {FIXED_CLOCK},"
-          " output to /dev/null; best of %d)" % args.repeat)
-    for drill, name in drills:
-        check_drill(program, folder, drill)
-        path = write_input(folder, drill, args.questions)
-        best = min(timed_run(program, path) for _ in range(args.repeat))
-        figure(f"{name} drill: questions per second", f"{args.questions / best:,.0f}",
-               f"faketime -f '{FIXED_CLOCK}' {program} < {path} > /dev/null")
+    key_figures(build, program, folder, args.keys)
 
+    drills = [(b"c", "colour"), (b"r", "resistor")]
     few, many = args.counted
-    print(f"\nInstructions per question (callgrind: ({many:,} questions - {few:,} questions)"
+    print(f"\nInstructions per piped question (callgrind: ({many:,} questions - {few:,} questions)"
           f" / {many - few:,})")
+    colour_reference = str(build / "bench" / "colour_reference")
+    check_reference(program, colour_reference, folder)
+    reference_counts = [sum(callgrind(colour_reference, folder / f"colour-ref-{n}.callgrind",
+                                      write_input(folder, b"c", n), fixed_clock=True))
+                        for n in (few, many)]
+    per_reference = (reference_counts[1] - reference_counts[0]) / (many - few)
+    figure("plain loop, the colour drill's bytes", f"{per_reference:,.0f}",
+           f"faketime -f '{FIXED_CLOCK}' valgrind --tool=callgrind {colour_reference} "
+           f"< {folder}/c-N.in   (N = {few}, {many})")
+    goals = {b"c": 700, b"r": 1500}
     for drill, name in drills:
         counts = []
         for questions in (few, many):
@@ -218,12 +297,13 @@ def main():
             counts.append(sum(callgrind(program, out, write_input(folder, drill, questions),
                                         fixed_clock=True)))
         per_question = (counts[1] - counts[0]) / (many - few)
-        target = "   (target: at most 2,000)" if drill == b"c" else ""
-        figure(f"{name} drill: instructions per question", f"{per_question:,.0f}{target}",
+        vs = f"; {ratio(per_question, per_reference)} the plain loop" if drill == b"c" else ""
+        figure(f"{name} drill: instructions per question",
+               f"{per_question:,.0f}{vs}   (goal: at most {goals[drill]:,})",
                f"faketime -f '{FIXED_CLOCK}' valgrind --tool=callgrind {program} "
                f"< {folder}/{drill.decode()}-N.in   (N = {few}, {many})")
         print(f"      most instructions of their own, per question ({out.name}):")
-        for value, function in hot_spots(out, many):
+        for value, function in hot_spots(folder / f"{name}-{few}.callgrind", out, many - few):
             print(f"      {value:8,.0f}  {function[:110]}")
 
     print("\nStart-up (callgrind; the program's first part ends at its first read, the prompt)")
@@ -238,7 +318,7 @@ def main():
            f"{to_prompt:,} instructions ({to_prompt / ref_total:.2f}x; target: at most 1.5x)",
            f"valgrind --tool=callgrind --dump-before=read {program} < {w_keys}   (first dump)")
     figure("program to the end on «w»",
-           f"{to_end:,} instructions ({to_end / ref_total:.2f}x; target: at most 1.5x)",
+           f"{to_end:,} instructions ({to_end / ref_total:.2f}x; goal: at most 1.05x)",
            f"valgrind --tool=callgrind {program} < {w_keys}   (all dumps)")
 
     print("\nPeak resident memory (VmHWM, read while the process waits: at the prompt for its"
@@ -250,8 +330,17 @@ def main():
            f"{at_prompt:,} KiB ({at_prompt / 1024:.2f} MiB; target: under 4 MiB)",
            f"{program}   (stdin a pipe, nothing typed yet)")
     figure("program at the end on «w»",
-           f"{at_end:,} KiB ({at_end / 1024:.2f} MiB; target: under 4 MiB)",
+           f"{at_end:,} KiB ({at_end / ref_rss:.2f}x; goal: at most 1.15x)",
            f"printf 'w\\r' | {program}")
+
+    print(f"\nPiped drill throughput ({args.questions:,} questions, clock frozen at {FIXED_CLOCK},"
+          " output to /dev/null; best of %d)" % args.repeat)
+    for drill, name in drills:
+        check_drill(program, folder, drill)
+        path = write_input(folder, drill, args.questions)
+        best = min(timed_run(program, path) for _ in range(args.repeat))
+        figure(f"{name} drill: questions per second", f"{args.questions / best:,.0f}",
+               f"faketime -f '{FIXED_CLOCK}' {program} < {path} > /dev/null")
 
     print("\nTerminal bytes")
     script = root / "scripts" / "terminal-bytes"
