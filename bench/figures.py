@@ -257,6 +257,7 @@ def main():
                         metavar=("FEW", "MANY"), help="question counts of the callgrind runs")
     parser.add_argument("--repeat", type=int, default=3, help="timed runs; the best counts")
     parser.add_argument("--micro-time", default="0.5", help="--benchmark_min_time")
+    parser.add_argument("--memory-runs", type=int, default=9, help="runs of each memory figure")
     parser.add_argument("--keys", type=int, default=1000,
                         help="typed keys measured (the difference of this and twice this)")
     args = parser.parse_args()
@@ -322,9 +323,14 @@ def main():
            f"valgrind --tool=callgrind {program} < {w_keys}   (all dumps)")
 
     print("\nPeak resident memory (VmHWM, read while the process waits: at the prompt for its"
-          " first key, at the end in its last write)")
-    ref_rss = reference_peak_kib(reference, len(ref_out))
-    at_prompt, at_end = program_peaks_kib(program)
+          f" first key, at the end in its last write; the median of {args.memory_runs} runs)")
+    # Which pages of the shared libraries a process maps varies from run to run: the median of
+    # a few runs.
+    runs = args.memory_runs
+    ref_rss = sorted(reference_peak_kib(reference, len(ref_out)) for _ in range(runs))[runs // 2]
+    peaks = [program_peaks_kib(program) for _ in range(runs)]
+    at_prompt = sorted(peak[0] for peak in peaks)[runs // 2]
+    at_end = sorted(peak[1] for peak in peaks)[runs // 2]
     figure("reference", f"{ref_rss:,} KiB", f"{reference}")
     figure("program at the first menu prompt",
            f"{at_prompt:,} KiB ({at_prompt / 1024:.2f} MiB; target: under 4 MiB)",
