@@ -341,7 +341,13 @@ void Renderer::draw(const Screen& screen, TerminalSize size, CursorShape shape, 
   }
   clears_ = screen.clears;
   scrolls_ = screen.scrolls;
-  for (int r = top; r < top + visibleRows; ++r) drawRow(screen, r, body);
+  for (int r = top; r < top + visibleRows; ++r) {
+    // A row that has not changed since it was drawn is on the terminal as it stands.
+    const auto index = static_cast<std::size_t>(r - 1);
+    if (!full && screen.rowChanges[index] == drawnChanges_[index]) continue;
+    drawRow(screen, r, body);
+    drawnChanges_[index] = screen.rowChanges[index];
+  }
   // Printing that goes on from where the cursor stands and ends where it is wanted needs no
   // hiding; printing anywhere else does.
   const bool jumped = moved_;

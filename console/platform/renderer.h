@@ -99,6 +99,7 @@ class Renderer {
   bool frontValid_ = true;  // at start the terminal is taken as it is
   std::uint64_t clears_ = 0;
   std::uint64_t scrolls_ = 0;
+  std::array<std::uint32_t, Screen::kRows> drawnChanges_{};  // the rows' change counts drawn
   TerminalSize size_{};
   int top_ = 1;   // grid row shown on terminal row 1
   int left_ = 1;  // grid column shown on terminal column 1

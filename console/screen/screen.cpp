@@ -12,6 +12,7 @@ constexpr Screen::Row kBlankRow{};
 
 void Screen::clear() {
   std::fill(cells.begin(), cells.begin() + kWindowBottom, kBlankRow);
+  touchRows(1, kWindowBottom);
   drawRow25();
   cursorRow = 1;
   cursorColumn = 1;
@@ -26,6 +27,11 @@ void Screen::drawRow25() {
   } else {
     row.fill(kBlank);
   }
+  touchRows(kRows, kRows);
+}
+
+void Screen::touchRows(int first, int last) {
+  for (int row = first; row <= last; ++row) ++rowChanges[index(row)];
 }
 
 void Screen::setKeyLabels(bool on) {
@@ -61,12 +67,14 @@ void Screen::endLine() {
 void Screen::scrollWindow() {
   std::move(cells.begin() + 1, cells.begin() + kWindowBottom, cells.begin());
   cells[kWindowBottom - 1].fill(kBlank);
+  touchRows(1, kWindowBottom);
   ++scrolls;
 }
 
 void Screen::scrollAll() {
   std::move(cells.begin() + 1, cells.end(), cells.begin());
   cells[kRows - 1].fill(kBlank);
+  touchRows(1, kRows);
   ++clears;  // not a window scroll: the renderer draws it afresh
 }
 

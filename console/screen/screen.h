@@ -32,9 +32,11 @@ struct Screen {
   CursorShape cursorShape = CursorShape::Hidden;
 
   // Change tracking for the renderer: clearing bumps `clears`, each scroll of the text
-  // window bumps `scrolls`. Cell changes are found by comparing buffers.
+  // window bumps `scrolls`, and every write, scroll or clear bumps the count of each row it
+  // touches, so that the renderer compares only those rows.
   std::uint64_t clears = 0;
   std::uint64_t scrolls = 0;
+  std::array<std::uint32_t, kRows> rowChanges{};
 
   // The fit rule: a text of `length` too long for the rest of the row from `column` on starts on
   // the next row. On an output stream the column counts every byte, so it may lie past 81.
@@ -46,12 +48,18 @@ struct Screen {
   static constexpr std::size_t index(int position) {
     return static_cast<std::size_t>(position - 1);
   }
-  Row& rowAt(int row) { return cells[index(row)]; }
+  // Writable access counts as a change of the row.
+  Row& rowAt(int row) {
+    ++rowChanges[index(row)];
+    return cells[index(row)];
+  }
   const Row& rowAt(int row) const { return cells[index(row)]; }
   Cell& at(int row, int column) { return rowAt(row)[index(column)]; }
   const Cell& at(int row, int column) const { return rowAt(row)[index(column)]; }
 
   void clear();
+  // Counts a change of rows `first` to `last`.
+  void touchRows(int first, int last);
   void place(int row, int column) { cursorRow = row, cursorColumn = column; }
   void putText(std::string_view text);
   void putChar(std::uint8_t ch);
