@@ -33,8 +33,16 @@ bool isBlank(const Cell& cell) {
   return cell.ch == ' ' || cell.ch == 0;
 }
 
+// n >= 0: rows, columns and counts.
 void appendNumber(std::string& out, int n) {
-  out += std::to_string(n);
+  if (n >= 10) appendNumber(out, n / 10);
+  out += static_cast<char>('0' + n % 10);
+}
+
+int digitCount(int n) {
+  int count = 1;
+  for (; n >= 10; n /= 10) ++count;
+  return count;
 }
 
 // CSI n X with n left out when it is 1.
@@ -45,15 +53,21 @@ std::string csiCount(int n, char final) {
   return s;
 }
 
-std::string cursorPosition(int row, int column) {
-  std::string s = "\x1b[";
-  if (row != 1 || column != 1) appendNumber(s, row);
+void appendCursorPosition(std::string& out, int row, int column) {
+  out += "\x1b[";
+  if (row != 1 || column != 1) appendNumber(out, row);
   if (column != 1) {
-    s += ';';
-    appendNumber(s, column);
+    out += ';';
+    appendNumber(out, column);
   }
-  s += 'H';
-  return s;
+  out += 'H';
+}
+
+std::size_t cursorPositionLength(int row, int column) {
+  int length = 3;
+  if (row != 1 || column != 1) length += digitCount(row);
+  if (column != 1) length += 1 + digitCount(column);
+  return static_cast<std::size_t>(length);
 }
 
 void keepShorter(std::string& best, std::string candidate) {
@@ -203,7 +217,7 @@ void Renderer::scroll(int count, std::string& out) {
 // The cheapest way from the terminal's cursor to (row, column), terminal coordinates.
 void Renderer::moveTo(int row, int column, std::string& out) {
   if (row == row_ && column == column_) return;
-  std::string best = cursorPosition(row, column);
+  std::string best;  // the shortest move relative to the cursor; empty: none
   if (row_ > 0) {
     std::string vertical;
     bool canMove = true;
@@ -220,19 +234,21 @@ void Renderer::moveTo(int row, int column, std::string& out) {
       }
     }
     if (canMove) {
-      // Rewriting the cells the terminal already shows is a move too.
-      auto rewrite = [&](int from) {
-        std::string s;
+      // Rewriting the cells the terminal already shows is a move too. It takes a byte a cell
+      // at least, so it is only built when it can be the shorter.
+      auto keepRewrite = [&](std::string& shortest, std::string_view prefix, int from) {
+        if (prefix.size() + static_cast<std::size_t>(column - from) >= shortest.size()) return;
+        std::string s(prefix);
         const auto& cells = front_[static_cast<std::size_t>(row + top_ - 2)];
         for (int c = from; c < column; ++c)
           s += glyph(cells[static_cast<std::size_t>(c + left_ - 2)].ch);
-        return s;
+        keepShorter(shortest, std::move(s));
       };
       std::string horizontal = "\r";
       if (column != 1) {
         horizontal += csiCount(column - 1, 'C');
-        keepShorter(horizontal, "\r" + rewrite(1));
-        keepShorter(horizontal, "\x1b[" + std::to_string(column) + "G");
+        keepRewrite(horizontal, "\r", 1);
+        keepShorter(horizontal, csiCount(column, 'G'));
       }
       if (column_ > 0) {
         if (column == column_) {
@@ -243,13 +259,18 @@ void Renderer::moveTo(int row, int column, std::string& out) {
                       n <= 4 ? std::string(static_cast<std::size_t>(n), '\b') : csiCount(n, 'D'));
         } else {
           keepShorter(horizontal, csiCount(column - column_, 'C'));
-          keepShorter(horizontal, rewrite(column_));
+          keepRewrite(horizontal, "", column_);
         }
       }
-      keepShorter(best, vertical + horizontal);
+      best = vertical + horizontal;
     }
   }
-  out += best;
+  // The cursor position, unless a relative move is shorter.
+  if (!best.empty() && best.size() < cursorPositionLength(row, column)) {
+    out += best;
+  } else {
+    appendCursorPosition(out, row, column);
+  }
   moved_ = true;
   row_ = row;
   column_ = column;
@@ -275,16 +296,30 @@ void Renderer::drawRow(const Screen& screen, int gridRow, std::string& out) {
   const bool unpainted = unpainted_[static_cast<std::size_t>(gridRow - 1)];
   unpainted_[static_cast<std::size_t>(gridRow - 1)] = false;
 
+  // Cells `from` to `to` hold the changes; outside them the terminal shows the row already.
+  int from = first;
+  int to = last;
+  if (!unpainted) {
+    while (from <= last && at(back, from) == at(front, from)) ++from;
+    if (from > last) return;
+    while (at(back, to) == at(front, to)) --to;
+  }
+
   // From `blankFrom` on, the row is blank: erase it in one go when that beats drawing blanks.
+  // Only a row whose last change is a blank can gain.
   int blankFrom = last + 1;
-  while (blankFrom > first && isBlank(at(back, blankFrom - 1))) --blankFrom;
   int changedAfter = 0;
-  for (int c = blankFrom; c <= last; ++c) changedAfter += at(back, c) != at(front, c);
-  const bool erase = traits_.backgroundErase && changedAfter >= 2;
-  const int drawUpTo = erase ? blankFrom - 1 : last;
+  if (traits_.backgroundErase && isBlank(at(back, to))) {
+    while (blankFrom > first && isBlank(at(back, blankFrom - 1))) --blankFrom;
+    for (int c = std::max(blankFrom, from); c <= to; ++c) {
+      changedAfter += at(back, c) != at(front, c);
+    }
+  }
+  const bool erase = changedAfter >= 2;
+  const int drawUpTo = erase ? blankFrom - 1 : to;
 
   const int terminalRow = gridRow - top_ + 1;
-  for (int c = first; c <= drawUpTo; ++c) {
+  for (int c = from; c <= drawUpTo; ++c) {
     if (!unpainted && at(back, c) == at(front, c)) continue;
     moveTo(terminalRow, c - left_ + 1, out);
     print(at(back, c), gridRow, c, out);
