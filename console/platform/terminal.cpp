@@ -281,6 +281,7 @@ Terminal::Wake Terminal::wait(int milliseconds) {
   const int n = ::poll(fds, g_wake[0] >= 0 ? 2 : 1, milliseconds);
   if (n < 0) return Wake::Signal;  // interrupted: the caller looks at the flags
   if (n == 0) return Wake::Timeout;
+  if (fds[0].revents != 0) input_ = Input::Ready;
   if (fds[1].revents != 0) {
     drainWake();
     return Wake::Signal;
@@ -294,11 +295,15 @@ void Terminal::sleep(int milliseconds) {
 }
 
 bool Terminal::read(std::string& into) {
-  if (ended_) return false;
-  pollfd fd{in_, POLLIN, 0};
-  if (::poll(&fd, 1, 0) <= 0) return false;
+  if (ended_ || input_ == Input::Drained) return false;
+  if (input_ == Input::Unknown) {
+    pollfd fd{in_, POLLIN, 0};
+    if (::poll(&fd, 1, 0) <= 0) return false;
+  }
   char buffer[4096];
   const ssize_t n = ::read(in_, buffer, sizeof buffer);
+  // A read that got less than it asked for took all there was.
+  input_ = n > 0 && static_cast<std::size_t>(n) < sizeof buffer ? Input::Drained : Input::Unknown;
   if (n > 0) {
     into.append(buffer, static_cast<std::size_t>(n));
     return true;
@@ -310,6 +315,7 @@ bool Terminal::read(std::string& into) {
 
 void Terminal::discardInput() {
   ::tcflush(in_, TCIFLUSH);
+  input_ = Input::Unknown;
 }
 
 void Terminal::write(std::string_view bytes) {

@@ -30,7 +30,8 @@ class Terminal final : public TerminalDevice {
   Wake wait(int milliseconds) override;
   // Waits for a resize or a continue only, input left where it is.
   void sleep(int milliseconds) override;
-  // Appends the bytes that can be had without waiting; true when there were any.
+  // Appends the bytes that can be had without waiting; true when there were any. After a
+  // read that took all there was, nothing until wait() has seen more.
   bool read(std::string& into) override;
   // The input has ended: end of file, hang-up or an error.
   bool ended() const override { return ended_; }
@@ -54,6 +55,11 @@ class Terminal final : public TerminalDevice {
   int out_;
   std::uint8_t erase_ = 127;
   bool ended_ = false;
+  // What is known of the input without asking the system: a poll saw bytes (Ready), or the
+  // last read took all there were and no wait has seen more since (Drained). A terminal's read
+  // takes everything typed, so this spares a poll before each read and each look for more.
+  enum class Input : std::uint8_t { Unknown, Ready, Drained };
+  Input input_ = Input::Unknown;
 };
 
 }  // namespace console
