@@ -1,6 +1,7 @@
 #include "console/platform/renderer.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "console/platform/cp437.h"
 
@@ -27,6 +28,7 @@ namespace console {
 namespace {
 
 constexpr Cell kBlank{};
+constexpr Screen::Row kBlankRow{};
 constexpr int kWindowRows = Screen::kWindowBottom;
 
 bool isBlank(const Cell& cell) {
@@ -133,6 +135,11 @@ void Renderer::invalidate() {
 
 std::string Renderer::restoreSequence() const {
   std::string s;
+  appendRestoreSequence(s);
+  return s;
+}
+
+void Renderer::appendRestoreSequence(std::string& s) const {
   if (regionBottom_ != 0)
     s += "\x1b"
          "7\x1b[r\x1b"
@@ -145,11 +152,10 @@ std::string Renderer::restoreSequence() const {
     s += traits_.cursorStyle == CursorStyleForm::LinuxConsole ? "\x1b[?0c" : "\x1b[0 q";
   }
   s += "\x1b[?25h";
-  return s;
 }
 
-std::string Renderer::leaveSequence() const {
-  std::string s = restoreSequence();
+void Renderer::appendLeaveSequence(std::string& s) const {
+  appendRestoreSequence(s);
   // With the terminal's content or cursor unknown, the bottom row: the line feed then scrolls
   // rather than let anything be written over.
   int last = visibleRows_;
@@ -158,6 +164,9 @@ std::string Renderer::leaveSequence() const {
     for (int r = visibleRows_; r > row_; --r) {
       const auto& cells = front_[static_cast<std::size_t>(top_ + r - 2)];
       const auto first = cells.begin() + (left_ - 1);
+      // Most rows below the cursor hold the blanks a clear leaves: compared in one go.
+      const auto size = static_cast<std::size_t>(visibleColumns_) * sizeof(Cell);
+      if (std::memcmp(&*first, kBlankRow.data(), size) == 0) continue;
       if (std::any_of(first, first + visibleColumns_, [](const Cell& c) { return !isBlank(c); })) {
         last = r;
         break;
@@ -165,9 +174,8 @@ std::string Renderer::leaveSequence() const {
     }
   }
   // The scroll region is the whole screen again: a line feed on the bottom row scrolls it.
-  s += cursorPosition(last, 1);
+  appendCursorPosition(s, last, 1);
   s += '\n';
-  return s;
 }
 
 void Renderer::fullClear(std::string& out) {
@@ -217,6 +225,15 @@ void Renderer::scroll(int count, std::string& out) {
 // The cheapest way from the terminal's cursor to (row, column), terminal coordinates.
 void Renderer::moveTo(int row, int column, std::string& out) {
   if (row == row_ && column == column_) return;
+  // A step or three back on the row, as an echo takes: the backspaces beat every other move
+  // below (each of those takes four bytes, or one more than the column), and are the cheapest
+  // to find.
+  if (row == row_ && column < column_ && column_ - column <= 3 && column > column_ - column) {
+    out.append(static_cast<std::size_t>(column_ - column), '\b');
+    moved_ = true;
+    column_ = column;
+    return;
+  }
   std::string best;  // the shortest move relative to the cursor; empty: none
   if (row_ > 0) {
     std::string vertical;

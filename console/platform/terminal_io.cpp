@@ -91,14 +91,20 @@ bool TerminalIo::pull() {
   lastWasEsc_ = bytes_.back() == '\x1b';
   decoded_.clear();
   decoder_.feed(bytes_, decoded_);
-  keys_.insert(keys_.end(), decoded_.begin(), decoded_.end());
+  queueDecoded();
   return true;
+}
+
+// One at a time: a range inserted into an empty deque goes in at its front, on a new node
+// each time.
+void TerminalIo::queueDecoded() {
+  for (const Key& key : decoded_) keys_.push_back(key);
 }
 
 void TerminalIo::takeTimedOutKeys() {
   decoded_.clear();
   decoder_.timeout(decoded_);
-  keys_.insert(keys_.end(), decoded_.begin(), decoded_.end());
+  queueDecoded();
 }
 
 void TerminalIo::takeSignals() {
@@ -128,14 +134,16 @@ void TerminalIo::show(const Screen& screen) {
   takeSignals();
   renderer_.render(screen, size_, out_);
   appendBells();
-  if (!out_.empty()) terminal_.write(out_);
-  out_.clear();
-  // Once something is drawn, a signal's end leaves the cursor below it.
-  std::string restore = renderer_.leaveSequence();
-  if (restore != restore_) {
-    restore_ = std::move(restore);
+  // Once something is drawn, a signal's end leaves the cursor below it. What that end sends is
+  // in place before the drawing that needs it goes out.
+  leave_.clear();
+  renderer_.appendLeaveSequence(leave_);
+  if (leave_ != restore_) {
+    restore_.swap(leave_);
     terminal_.setRestoreBytes(restore_);
   }
+  if (!out_.empty()) terminal_.write(out_);
+  out_.clear();
 }
 
 std::optional<Key> TerminalIo::readKey(const Screen& screen) {

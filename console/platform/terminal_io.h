@@ -41,6 +41,7 @@ class TerminalIo final : public ConsoleIo {
  private:
   // Takes the bytes that are there without waiting; true when there were any.
   bool pull();
+  void queueDecoded();
   // The decoder gave up waiting for the rest of a sequence: take what it holds as keys.
   void takeTimedOutKeys();
   void takeSignals();
@@ -64,6 +65,7 @@ class TerminalIo final : public ConsoleIo {
   TerminalSize size_;
   std::string out_;
   std::string restore_;
+  std::string leave_;  // the next restore_, built where no allocation is needed
   int bells_ = 0;
   OutputBuffer stream_;  // standard output when it is not a terminal
 };
