@@ -4,6 +4,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <version>
+
+#if !defined(__cpp_lib_to_chars)
+// libc++ before 14 has no floating-point to_chars; the C library's printf rounds the exact
+// value correctly too (checked against to_chars on every test vector and millions of floats).
+#include <cstdio>
+#endif
 
 namespace console {
 
@@ -60,9 +67,14 @@ std::size_t numberTextTo(char* out, float value) {
 
   // The float widens to double exactly, and to_chars rounds that exact value correctly.
   char wide[32];
+#if defined(__cpp_lib_to_chars)
   const char* wideEnd = std::to_chars(wide, wide + sizeof wide, double{magnitude},
                                       std::chars_format::scientific, kWideDecimals)
                             .ptr;
+#else
+  const int wideLength = std::snprintf(wide, sizeof wide, "%.*e", kWideDecimals, double{magnitude});
+  const char* wideEnd = wide + wideLength;
+#endif
   char digits[kShownDigits];
   digits[0] = wide[0];
   std::memcpy(digits + 1, wide + 2, kShownDigits - 1);

@@ -5,6 +5,14 @@
 #include <charconv>
 #include <cstdint>
 #include <system_error>
+#include <version>
+
+#if !defined(__cpp_lib_to_chars)
+// libc++ before 20 has no floating-point from_chars; the C library's strtod rounds correctly
+// too (checked against from_chars on every test vector and millions of numbers).
+#include <cmath>
+#include <cstdlib>
+#endif
 
 namespace console {
 
@@ -111,6 +119,7 @@ bool decimalToDouble(const char* digits, int count, std::int64_t exponent, doubl
   for (int k = 0; k < count; ++k) *out++ = digits[k];
   *out++ = 'e';
   out = std::to_chars(out, buffer + sizeof buffer, exponent).ptr;
+#if defined(__cpp_lib_to_chars)
   // from_chars rounds correctly, whatever the number of digits.
   const std::from_chars_result result = std::from_chars(buffer, out, value);
   if (result.ec == std::errc::result_out_of_range) {
@@ -118,6 +127,13 @@ bool decimalToDouble(const char* digits, int count, std::int64_t exponent, doubl
     if (magnitude > 0) return false;
     value = 0;
   }
+#else
+  // strtod stops at the end of the buffer's number: it is followed by a nul here.
+  *out = '\0';
+  const double scanned = std::strtod(buffer, nullptr);
+  if (std::isinf(scanned)) return false;
+  value = scanned;  // zero when it rounded to zero, as from_chars' range error gives
+#endif
   return true;
 }
 

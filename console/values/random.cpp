@@ -1,6 +1,8 @@
 #include "console/values/random.h"
 
 #include <bit>
+#include <cstring>
+#include <version>
 
 #include "console/values/clock.h"
 
@@ -22,7 +24,13 @@ float RandomSource::next() {
 }
 
 void RandomSource::seed(double value) {
+#if defined(__cpp_lib_bit_cast)
   const auto bits = std::bit_cast<std::uint64_t>(value);
+#else
+  // libc++ before 14 has no bit_cast.
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+#endif
   const auto high = static_cast<std::uint32_t>(bits >> 48) & 0xFFFF;
   const auto low = static_cast<std::uint32_t>(bits >> 32) & 0xFFFF;
   state_ = (state_ & 0xFF) | ((high ^ low) << 8);
