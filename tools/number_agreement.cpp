@@ -95,10 +95,8 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  Report reports[] = {{"vector-scans", {}},
-                      {"vector-texts", {}},
-                      {"random-texts", {}},
-                      {"random-scans", {}}};
+  Report reports[] = {
+      {"vector-scans", {}}, {"vector-texts", {}}, {"random-texts", {}}, {"random-scans", {}}};
   auto add = [&](Report& report, const std::string& line) {
     if (dump) std::printf("%s %s\n", report.name, line.c_str());
     report.digest.add(line);
