@@ -59,7 +59,7 @@ void runMainMenu(console::Console& console, console::RandomSource& random) {
         entryOf(selectionOf(console.inputText("What would you like to do today Master ")));
     if (entry == nullptr) continue;
     console.clearScreen();
-    if (entry->run == nullptr) console::endProgram();
+    if (entry->run == nullptr) return;  // the normal end
     entry->run(console, random);
   }
 }

@@ -5,8 +5,9 @@
 
 namespace trainer {
 
-// The program's outer loop; leaves only through the ends of the console.
-[[noreturn]] void runMainMenu(console::Console& console, console::RandomSource& random);
+// The program's outer loop; returns when the leave entry is chosen. The forced ends of the
+// console throw through it.
+void runMainMenu(console::Console& console, console::RandomSource& random);
 
 // Runs the menu until one of the ends, shows what is left to show and gives the exit status:
 // a failure that nothing handled is reported first.

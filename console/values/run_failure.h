@@ -30,15 +30,10 @@ struct RunFailure {
 [[noreturn]] void raiseFailure(FailureKind kind, const char* file = __builtin_FILE(),
                                int line = __builtin_LINE());
 
-// Thrown by the ends of the program (endProgram, breakRun, failRun once reported) and caught
-// only in main.
+// Thrown by the forced ends of the program (breakRun, failRun once reported, an output that is
+// gone) and caught only where the program is run. The normal end is a plain return.
 struct ProgramEnd {
   int status;
 };
-
-// The normal end: nothing is written.
-[[noreturn]] inline void endProgram() {
-  throw ProgramEnd{0};
-}
 
 }  // namespace console
