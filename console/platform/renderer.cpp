@@ -155,6 +155,9 @@ void Renderer::appendRestoreSequence(std::string& s) const {
 }
 
 void Renderer::appendLeaveSequence(std::string& s) const {
+  // Sent by a handler that may run before this step's bytes are out, while the margins of the
+  // step before are still in force: the whole screen is given back in any case.
+  if (regionBottom_ == 0) s += "\0337\033[r\0338";  // ESC 7, CSI r, ESC 8
   appendRestoreSequence(s);
   // With the terminal's content or cursor unknown, the bottom row: the line feed then scrolls
   // rather than let anything be written over.

@@ -66,9 +66,10 @@ class Renderer {
   // and visibility); safe to send at any moment.
   std::string restoreSequence() const;
   void appendRestoreSequence(std::string& out) const;
-  // For an end the program did not choose (a signal): the restore sequence, then the cursor to
-  // column 1 of the row below the lowest row drawn on, so that what the shell writes next gets
-  // a row of its own; the screen scrolls when that row was the bottom one. Appended to `out`.
+  // For an end the program did not choose (a signal): the restore sequence with the scroll
+  // region given back in any case, then the cursor to column 1 of the row below the lowest row
+  // drawn on, so that what the shell writes next gets a row of its own; the screen scrolls
+  // when that row was the bottom one. Appended to `out`.
   void appendLeaveSequence(std::string& out) const;
   // The terminal's content and modes are no longer known (after a stop): redraw in full.
   void invalidate();
