@@ -5,7 +5,7 @@
 namespace trainer {
 
 void runColourDrill(console::Console& console, console::RandomSource& random) {
-  runDrill(console, random, DrillSpec{{}, "How many colours shall we do ", askColourQuestion});
+  runDrill(console, random, DrillForm{{}, "How many colours shall we do ", askColourQuestion});
 }
 
 void askColourQuestion(DrillContext& context) {

@@ -40,7 +40,7 @@ void addRight(DrillScore& score) {
   score.right = console::toSingle(static_cast<double>(score.right) + 1);
 }
 
-void runDrill(console::Console& console, console::RandomSource& random, const DrillSpec& drill) {
+void runDrill(console::Console& console, console::RandomSource& random, const DrillForm& drill) {
   DrillContext context{console, random, {}};
   DrillScore& score = context.score;
   score.right = 0;

@@ -22,7 +22,8 @@ struct DrillContext {
   DrillScore score;
 };
 
-struct DrillSpec {
+// What sets one drill apart from the others: its texts and its question.
+struct DrillForm {
   std::string_view heading;  // empty: none
   std::string_view prompt;
   void (*askQuestion)(DrillContext& context);
@@ -34,7 +35,7 @@ void writeLine(console::Console& console, std::string_view text);
 // One more right answer, rounded to a Single as every stored value is.
 void addRight(DrillScore& score);
 
-void runDrill(console::Console& console, console::RandomSource& random, const DrillSpec& drill);
+void runDrill(console::Console& console, console::RandomSource& random, const DrillForm& drill);
 void showSummary(console::Console& console, const DrillScore& score);
 
 // A-Z become a-z; nothing else changes.

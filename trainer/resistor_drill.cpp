@@ -40,7 +40,7 @@ std::string groupedDigits(std::string_view plain) {
 
 void runResistorDrill(console::Console& console, console::RandomSource& random) {
   runDrill(console, random,
-           DrillSpec{{}, "         How many resistors shall we do ", askResistorQuestion});
+           DrillForm{{}, "         How many resistors shall we do ", askResistorQuestion});
 }
 
 std::string normaliseColourName(std::string_view text) {

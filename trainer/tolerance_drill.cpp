@@ -5,7 +5,7 @@ namespace trainer {
 
 void runToleranceDrill(console::Console& console, console::RandomSource& random) {
   runDrill(console, random,
-           DrillSpec{"         How many tolerances shall we do ",
+           DrillForm{"         How many tolerances shall we do ",
                      "       (I warn you these can get borring...) ", askToleranceQuestion});
 }
 
