@@ -126,6 +126,14 @@ Console::Accepted Console::input(std::string_view prompt, Field field) {
 
 std::string Console::readLine() {
   if (io_.linesByTerminal()) return readTerminalLine();
+  // Drawn nowhere, a line of plain typing that has been read whole is the editor's line as it
+  // stands: taken in one piece rather than key by key.
+  if (!output_->editsOnScreen()) {
+    if (const auto plain = LineEditor::plainLine(io_.readAheadKeys())) {
+      io_.takeKeys(plain->keys);
+      return std::string(plain->line);
+    }
+  }
   LineEditor editor(screen_, output_->editsOnScreen());
   for (;;) {
     if (output_->editsOnScreen()) {

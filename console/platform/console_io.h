@@ -32,6 +32,11 @@ class ConsoleIo {
   // Whether another key can be had without waiting.
   virtual bool keyWaiting() = 0;
   virtual void discardTypeAhead() = 0;
+  // Where the keys are the input's bytes as they stand (a stream): those read already and not
+  // yet taken, so that a line of plain typing can be taken in one piece; empty elsewhere.
+  // `takeKeys` takes the first `count` of them.
+  virtual std::string_view readAheadKeys() { return {}; }
+  virtual void takeKeys(std::size_t /*count*/) {}
 
   // Output to a stream that is not a terminal; buffered until the next wait or the end.
   virtual void writeStream(std::string_view bytes) = 0;

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string_view>
 
 namespace console {
 
@@ -16,6 +17,9 @@ class InputBuffer {
   bool fillNow();
   bool available() const { return pos_ < end_; }
   unsigned char take() { return static_cast<unsigned char>(data_[pos_++]); }
+  // The bytes read and not yet taken; skip takes the first `count` of them.
+  std::string_view unread() const { return {data_.data() + pos_, end_ - pos_}; }
+  void skip(std::size_t count) { pos_ += count; }
   void discard() { pos_ = end_ = 0; }
 
  private:

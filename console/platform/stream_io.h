@@ -20,6 +20,8 @@ class StreamIo final : public ConsoleIo {
   std::optional<Key> readKey(const Screen& screen) override;
   bool keyWaiting() override;
   void discardTypeAhead() override { in_.discard(); }
+  std::string_view readAheadKeys() override { return in_.unread(); }
+  void takeKeys(std::size_t count) override { in_.skip(count); }
   void writeStream(std::string_view bytes) override { out_.append(bytes); }
   void bell() override { out_.append("\a"); }
   void pause(const Screen&, int) override { out_.flush(); }

@@ -183,6 +183,20 @@ void LineEditor::finishAtEnd() {
   moveTo(line_.size());
 }
 
+// Line feeds (Stay) end insert mode, which a fresh line is not in; typed characters that fit
+// are placed as they come, batched or not.
+std::optional<LineEditor::PlainLine> LineEditor::plainLine(std::string_view keys) {
+  std::size_t start = 0;
+  while (start < keys.size() && keys[start] == '\n') ++start;
+  std::size_t end = start;
+  while (end < keys.size() &&
+         actionOf(Key::character(static_cast<std::uint8_t>(keys[end]))) == Action::Type) {
+    ++end;
+  }
+  if (end == keys.size() || keys[end] != '\r' || end - start > kMaxLength) return std::nullopt;
+  return PlainLine{keys.substr(start, end - start), end + 1};
+}
+
 LineEditor::Outcome LineEditor::feed(Key key, bool moreWaiting) {
   const Action action = actionOf(key);
   if (action == Action::Type) {

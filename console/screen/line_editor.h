@@ -2,7 +2,9 @@
 // The line editor: a state machine fed one key at a time, drawing through the screen model.
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "console/screen/key.h"
@@ -38,6 +40,16 @@ class LineEditor {
     Stay,     // ends insert mode, nothing else
     Nothing,  // not even a sound
   };
+
+  // A line of plain typing, as bytes that are the keys as they stand (a stream): line feeds,
+  // then typed characters up to Enter, no more than fit. A fresh editor turns those keys into
+  // `line` and nothing else, so a caller that draws nothing may take the line in one piece.
+  struct PlainLine {
+    std::string_view line;
+    std::size_t keys;  // the bytes it takes, Enter included
+  };
+  // Empty when `keys` do not start with such a line.
+  static std::optional<PlainLine> plainLine(std::string_view keys);
 
   // Starts an empty line at the screen's cursor. With `shown` off nothing is drawn: the line
   // is edited where nobody sees it.

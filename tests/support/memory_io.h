@@ -26,12 +26,21 @@ class MemoryIo final : public console::ConsoleIo {
   }
   bool keyWaiting() override { return pos_ < input_.size(); }
   void discardTypeAhead() override { pos_ = input_.size(); }
+  std::string_view readAheadKeys() override {
+    return oneByOne_ ? std::string_view() : std::string_view(input_).substr(pos_);
+  }
+  void takeKeys(std::size_t count) override {
+    pos_ += count;
+    keysRead_ += count;
+  }
   void writeStream(std::string_view bytes) override { output_.append(bytes); }
   void bell() override { output_.push_back('\a'); }
   void pause(const console::Screen&, int) override {}
   void finish(const console::Screen&) override {}
 
   const std::string& output() const { return output_; }
+  // Every key through readKey, as from an input that offers none read ahead.
+  void takeKeysOneByOne() { oneByOne_ = true; }
   std::size_t keysRead() const { return keysRead_; }
 
  private:
@@ -40,6 +49,7 @@ class MemoryIo final : public console::ConsoleIo {
   bool outputTerminal_;
   std::size_t pos_ = 0;
   std::size_t keysRead_ = 0;
+  bool oneByOne_ = false;
   std::string output_;
 };
 

@@ -7,7 +7,10 @@
 
 #include <string>
 
+#include "console/screen/line_editor.h"
+#include "console/values/random.h"
 #include "support/memory_io.h"
+#include "trainer/menu.h"
 
 namespace console {
 namespace {
@@ -33,6 +36,34 @@ TEST(ConsoleOnAStream, TheFitRuleCountsEveryByteOfTheRow) {
   con.clearScreen();
   con.moveCursor(11, 1);
   EXPECT_EQ(io.output(), before);
+}
+
+// Lines of plain typing are taken in one piece where the input offers the keys read ahead;
+// the bytes written are those of the editor fed key by key.
+TEST(ConsoleOnAStream, LinesTakenWholeWriteWhatTheEditorWrites) {
+  const std::string longest(LineEditor::kMaxLength, '7');
+  const std::string inputs[] = {
+      "c\r3\r0\r\nred\r\n5\r\n\rw\r",                       // plain lines, CR LF ends
+      "r\r2\rbrn\rblk\r\x08red\r4x\b7000\rw\r",             // edits inside and at the start
+      "c\r" + longest + "\r" + longest + "1\r1\r0\r\rw\r",  // the longest line, one too long
+      "t\r1\r5\x12%\r\rw\r",                                // insert mode
+      "c\r2\r0\n0\r0",  // a line feed inside, the input cut short
+  };
+  for (const std::string& input : inputs) {
+    SCOPED_TRACE(testing::PrintToString(input));
+    std::string outputs[2];
+    int statuses[2];
+    for (int oneByOne = 0; oneByOne < 2; ++oneByOne) {
+      MemoryIo io(input);
+      if (oneByOne) io.takeKeysOneByOne();
+      Console con(io);
+      RandomSource random;
+      statuses[oneByOne] = trainer::runProgram(con, random);
+      outputs[oneByOne] = io.output();
+    }
+    EXPECT_EQ(outputs[0], outputs[1]);
+    EXPECT_EQ(statuses[0], statuses[1]);
+  }
 }
 
 TEST(ConsoleOnAStream, LinesEditedOnTheInputsTerminalStayOffTheStream) {

@@ -286,5 +286,49 @@ TEST(LineEditor, NothingIsDrawnWhenTheLineIsNotShown) {
   EXPECT_EQ(screen.cursorColumn, 5);
 }
 
+// A line of plain typing, taken in one piece, is the line a hidden editor makes of the same
+// keys, with no bell; anything else is left to the editor.
+TEST(LineEditor, PlainLineIsTheEditorsLine) {
+  const std::string longest(LineEditor::kMaxLength, 'x');
+  struct Case {
+    std::string keys;
+    bool plain;
+  };
+  const Case cases[] = {
+      {"\r", true},
+      {"0\rnext line", true},
+      {"\n\nred\r", true},               // line feeds before it
+      {"a b\x01\x1a~\x7f\xff\r", true},  // control codes that type themselves, DEL, 255
+      {longest + "\r", true},            // as long as a line can be
+      {longest + "x\r", false},          // one more: the editor refuses the batch
+      {"ab", false},                     // not read up to Enter
+      {"a\nb\r", false},                 // a line feed inside
+      {"ab\bc\r", false},                // Backspace
+      {"\x12"
+       "ab\r",
+       false},            // Insert
+      {"a\tb\r", false},  // Tab
+      {"\x03\r", false},  // Ctrl-C
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.keys));
+    const auto plain = LineEditor::plainLine(c.keys);
+    ASSERT_EQ(plain.has_value(), c.plain);
+    if (!plain) continue;
+    Screen screen;
+    LineEditor editor(screen, false);
+    LineEditor::Outcome outcome = LineEditor::Outcome::Editing;
+    std::size_t taken = 0;
+    while (outcome == LineEditor::Outcome::Editing) {
+      outcome = editor.feed(ch(c.keys[taken]), taken + 1 < c.keys.size());
+      ++taken;
+    }
+    EXPECT_EQ(outcome, LineEditor::Outcome::Enter);
+    EXPECT_EQ(plain->line, editor.line());
+    EXPECT_EQ(plain->keys, taken);
+    EXPECT_EQ(editor.takeBells(), 0);
+  }
+}
+
 }  // namespace
 }  // namespace console
