@@ -56,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool wasPending = single.pending();
     const std::size_t before = keys.size();
     single.feed(std::string_view(&c, 1), keys);
-    const bool reported = single.takeCursorReport().has_value();
+    const bool colour = single.takeCursorColourReport().has_value();
+    const bool reported = single.takeCursorReport().has_value() || colour;
     if (!single.pending()) {
       FUZZ_CHECK(keys.size() > atRest || reported);
       atRest = keys.size();
@@ -82,6 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t at = 0; at < bytes.size(); at += setup.chunk) {
     split.feed(bytes.substr(at, setup.chunk), splitKeys);
     (void)split.takeCursorReport();
+    (void)split.takeCursorColourReport();
   }
   split.timeout(splitKeys);
   FUZZ_CHECK(splitKeys == keys);

@@ -411,10 +411,15 @@ void KeyDecoder::abandon(std::vector<Key>& out) {
 }
 
 bool KeyDecoder::operatingSystemCommand(std::uint8_t b, std::vector<Key>& out) {
-  auto finish = [this] {
+  // A colour report is taken; any other string is a key without effect, like an unknown CSI.
+  auto finish = [this, &out] {
     state_ = State::Ground;
     const std::string_view text(osc_.data(), oscLength_);
-    if (!oscTooLong_ && text.starts_with("12;")) colourReport_ = std::string(text.substr(3));
+    if (!oscTooLong_ && text.starts_with("12;")) {
+      colourReport_ = std::string(text.substr(3));
+    } else {
+      out.push_back(key(Kind::Ignored));
+    }
   };
   if (state_ == State::OscEsc) {
     if (b == '\\') {

@@ -437,8 +437,9 @@ TEST(KeyDecoder, CursorColourReportWhileAReportIsAwaited) {
       {"a" + E + "]12;rgb:ffff/ffff/ffff" + E + "\\" + E + "[3;4Rb",
        "rgb:ffff/ffff/ffff",
        {c('a'), c('b')}},
-      {E + "]11;rgb:0000/0000/0000\a" + E + "[3;4R", std::nullopt, {}},  // not the cursor's
-      {E + "]12;" + longColour + "\a" + E + "[3;4R", std::nullopt, {}},  // too long to keep
+      // Not the cursor's, or too long to keep: a key without effect, as any unknown sequence.
+      {E + "]11;rgb:0000/0000/0000\a" + E + "[3;4R", std::nullopt, {kIgnored}},
+      {E + "]12;" + longColour + "\a" + E + "[3;4R", std::nullopt, {kIgnored}},
       {E + "]12;red\r" + E + "[3;4R", std::nullopt, {kIgnored, c(13)}},  // cut short by Enter
       {E + "]12;red" + E + "[A" + E + "[3;4R", std::nullopt, {kIgnored, kUp}},
   };
