@@ -29,7 +29,8 @@
   const screen = document.getElementById('screen');
   term.open(screen);
 
-  // The grid stays 80x25: the font follows the room there is.
+  // The grid stays 80x25: the font follows the room there is. Cell sizes round to whole
+  // pixels, so the first guess is checked once drawn and made smaller while it overflows.
   function fit() {
     const cells = term.element.querySelector('.xterm-screen');
     if (!cells) return;
@@ -37,12 +38,27 @@
     if (box.width === 0 || box.height === 0) return;
     const room = screen.getBoundingClientRect();
     const scale = Math.min(room.width / box.width, room.height / box.height);
-    const size = Math.max(6, Math.floor(term.options.fontSize * scale * 10) / 10);
-    if (Math.abs(size - term.options.fontSize) >= 0.1) term.options.fontSize = size;
+    term.options.fontSize = Math.max(6, Math.floor(term.options.fontSize * scale * 10) / 10);
+    requestAnimationFrame(() => shrink(20));
   }
-  window.addEventListener('resize', fit);
-  if (document.fonts && document.fonts.ready) document.fonts.ready.then(fit);
+  function shrink(tries) {
+    const box = term.element.querySelector('.xterm-screen').getBoundingClientRect();
+    const room = screen.getBoundingClientRect();
+    const overflows = box.width > room.width || box.height > room.height;
+    if (!overflows || tries === 0 || term.options.fontSize <= 6) return;
+    term.options.fontSize = Math.max(6, term.options.fontSize - 0.25);
+    requestAnimationFrame(() => shrink(tries - 1));
+  }
+  window.addEventListener('resize', () => fit());
+  if (document.fonts && document.fonts.ready) document.fonts.ready.then(() => fit());
   fit();
+
+  // The emulator makes no sound: the bell flashes the terminal's frame instead.
+  term.onBell(() => {
+    screen.classList.remove('bell');
+    void screen.offsetWidth;  // restarts the animation
+    screen.classList.add('bell');
+  });
 
   const encoder = new TextEncoder();
   const statusLine = document.getElementById('status');

@@ -47,6 +47,30 @@ async function compareWithNative(url, steps, { frozen = false, ends = false } = 
 
 for (const [origin, url] of Object.entries(origins)) {
   describe(`opened from ${origin}`, () => {
+    test('the grid stays 80x25 and fills the window at every size', async () => {
+      const { page, errors, close } = await openPage(browser, url());
+      try {
+        for (const [width, height] of [[640, 400], [1920, 1080], [1024, 600], [2560, 1440]]) {
+          await page.setViewportSize({ width, height });
+          await page.waitForTimeout(400);  // the font is fitted over a few frames
+          const fit = await page.evaluate(() => {
+            const cells = window.term.element.querySelector('.xterm-screen').getBoundingClientRect();
+            const room = document.getElementById('screen').getBoundingClientRect();
+            return { cols: window.term.cols, rows: window.term.rows, width: cells.width,
+                     height: cells.height, roomWidth: room.width, roomHeight: room.height };
+          });
+          const size = `${width}x${height}`;
+          assert.deepEqual([fit.cols, fit.rows], [80, 25], size);
+          assert.ok(fit.width <= fit.roomWidth && fit.height <= fit.roomHeight, `fits at ${size}`);
+          assert.ok(fit.width >= 0.9 * fit.roomWidth || fit.height >= 0.9 * fit.roomHeight,
+                    `fills at ${size}: ${JSON.stringify(fit)}`);
+        }
+        assert.deepEqual(errors, []);
+      } finally {
+        await close();
+      }
+    });
+
     test('the menu, cell for cell as the native program draws it', async () => {
       const [menu] = await compareWithNative(url(), []);
       assert.equal(menu.rows[23], 'What would you like to do today Master ?');
