@@ -46,7 +46,9 @@
     const room = screen.getBoundingClientRect();
     const overflows = box.width > room.width || box.height > room.height;
     if (!overflows || tries === 0 || term.options.fontSize <= 6) return;
-    term.options.fontSize = Math.max(6, term.options.fontSize - 0.25);
+    const scale = Math.min(room.width / box.width, room.height / box.height);
+    const size = term.options.fontSize;
+    term.options.fontSize = Math.max(6, Math.min(size - 0.25, Math.floor(size * scale * 10) / 10));
     requestAnimationFrame(() => shrink(tries - 1));
   }
   window.addEventListener('resize', () => fit());

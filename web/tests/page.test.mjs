@@ -52,13 +52,18 @@ for (const [origin, url] of Object.entries(origins)) {
       try {
         for (const [width, height] of [[640, 400], [1920, 1080], [1024, 600], [2560, 1440]]) {
           await page.setViewportSize({ width, height });
-          await page.waitForTimeout(400);  // the font is fitted over a few frames
-          const fit = await page.evaluate(() => {
+          // The font is fitted over a few frames.
+          const measure = () => {
             const cells = window.term.element.querySelector('.xterm-screen').getBoundingClientRect();
             const room = document.getElementById('screen').getBoundingClientRect();
             return { cols: window.term.cols, rows: window.term.rows, width: cells.width,
                      height: cells.height, roomWidth: room.width, roomHeight: room.height };
-          });
+          };
+          const fitted = (f) => f.width <= f.roomWidth && f.height <= f.roomHeight &&
+                                (f.width >= 0.9 * f.roomWidth || f.height >= 0.9 * f.roomHeight);
+          await page.waitForFunction(`(${fitted})((${measure})())`, null, { timeout: 5000 })
+            .catch(() => {});  // the assertions below tell what is wrong
+          const fit = await page.evaluate(measure);
           const size = `${width}x${height}`;
           assert.deepEqual([fit.cols, fit.rows], [80, 25], size);
           assert.ok(fit.width <= fit.roomWidth && fit.height <= fit.roomHeight, `fits at ${size}`);
