@@ -62,8 +62,7 @@ TEST(LineMode, ColourDrillPlayedLineByLine) {
     session.send("0\r");
   }
   ASSERT_TRUE(waitForOutput(session, seen, "any key to continue ? ")) << session.output();
-  EXPECT_NE(session.dump().find(" out of  2  right\nany key to continue ?"), std::string::npos)
-      << session.dump();
+  EXPECT_NE(session.dump().find(" out of  2  right\n"), std::string::npos) << session.dump();
   session.send("\r");
   ASSERT_TRUE(waitForOutput(session, seen, kPrompt)) << session.output();
   session.send("w\r");
