@@ -40,7 +40,7 @@ class ScreenOutput final : public Output {
 // Clearing and placing write nothing.
 class StreamOutput : public Output {
  public:
-  explicit StreamOutput(ConsoleIo& io) : io_(io) {}
+  explicit StreamOutput(ConsoleIo& io) : out_(io.stream()) {}
 
   void clear() override {}
   void place(int, int) override {}
@@ -49,12 +49,12 @@ class StreamOutput : public Output {
     putText(text);
   }
   void putText(std::string_view text) override {
-    io_.writeStream(text);
+    out_.append(text);
     // Capped so that no text can overflow the count; past 81 every text starts a new row.
     column_ += static_cast<int>(std::min<std::size_t>(text.size(), 1 << 20));
   }
   void endLine() override {
-    io_.writeStream("\r\n");
+    out_.append("\r\n");
     column_ = 1;
   }
   int column() const override { return column_; }
@@ -68,7 +68,7 @@ class StreamOutput : public Output {
   void reportEndLine() override { endLine(); }
 
  private:
-  ConsoleIo& io_;
+  OutputBuffer& out_;
   int column_ = 1;
 };
 

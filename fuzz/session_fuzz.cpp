@@ -52,17 +52,17 @@ class FuzzIo final : public console::ConsoleIo {
   }
   bool keyWaiting() override { return pos_ < keys_.size(); }
   void discardTypeAhead() override { pos_ = keys_.size(); }
-  void writeStream(std::string_view bytes) override {
-    FUZZ_CHECK(!out_);  // with a terminal for output, everything goes to the screen
-    output_.append(bytes);
-  }
+  console::OutputBuffer& stream() override { return stream_; }
   void bell() override {
-    if (!out_) output_.push_back('\a');
+    if (!out_) stream_.append("\a");
   }
   void pause(const Screen& screen, int) override { checkScreen(screen); }
   void finish(const Screen& screen) override { checkScreen(screen); }
 
-  const std::string& output() const { return output_; }
+  const std::string& output() {
+    stream_.flush();
+    return output_;
+  }
 
  private:
   std::vector<Key> keys_;
@@ -71,6 +71,7 @@ class FuzzIo final : public console::ConsoleIo {
   std::size_t pos_ = 0;
   int readsAfterTheEnd_ = 0;
   std::string output_;
+  console::OutputBuffer stream_{output_};
 };
 
 console::TimeOfDay noon() {
@@ -104,6 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int status = trainer::runProgram(con, random);
   FUZZ_CHECK(status == 0 || status == 1);
   checkScreen(con.screen());
+  // With a terminal for output, everything goes to the screen.
+  if (mode == 2) FUZZ_CHECK(io.output().empty());
 
   // Redirected both ways, the session is the one the tests' harness runs.
   if (mode == 0) {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "console/platform/output_buffer.h"
 #include "console/screen/key.h"
 #include "console/screen/screen.h"
 
@@ -39,7 +40,8 @@ class ConsoleIo {
   virtual void takeKeys(std::size_t /*count*/) {}
 
   // Output to a stream that is not a terminal; buffered until the next wait or the end.
-  virtual void writeStream(std::string_view bytes) = 0;
+  // The texts are appended to it directly: that is most of what a piped question costs.
+  virtual OutputBuffer& stream() = 0;
   virtual void bell() = 0;
   // Shows everything written so far, then pauses.
   virtual void pause(const Screen& screen, int milliseconds) = 0;

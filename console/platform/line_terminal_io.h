@@ -31,7 +31,7 @@ class LineTerminalIo final : public ConsoleIo {
   std::optional<Key> readKey(const Screen& screen) override;
   bool keyWaiting() override { return next_ < line_.size(); }
   void discardTypeAhead() override;
-  void writeStream(std::string_view bytes) override { out_.append(bytes); }
+  OutputBuffer& stream() override { return out_; }
   void bell() override { out_.append("\a"); }
   void pause(const Screen& screen, int milliseconds) override;
   void finish(const Screen&) override { out_.flush(); }

@@ -22,6 +22,7 @@ void OutputBuffer::appendAfterFlush(std::string_view bytes) {
 }
 
 void OutputBuffer::writeAll(std::string_view bytes) {
+  if (into_ != nullptr) return static_cast<void>(into_->append(bytes));
   std::size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace console {
@@ -13,6 +14,8 @@ namespace console {
 class OutputBuffer {
  public:
   explicit OutputBuffer(int fd) : fd_(fd) {}
+  // Collects into `into` instead: a session held in memory.
+  explicit OutputBuffer(std::string& into) : into_(&into) {}
   // Called for every piece of text: a bounds check and a copy, the rest out of the way.
   void append(std::string_view bytes) {
     if (bytes.size() <= data_.size() - used_) [[likely]] {
@@ -32,7 +35,8 @@ class OutputBuffer {
   [[gnu::noinline]] void appendAfterFlush(std::string_view bytes);
   void writeAll(std::string_view bytes);
 
-  int fd_;
+  int fd_ = -1;
+  std::string* into_ = nullptr;
   std::size_t used_ = 0;
   int error_ = 0;
   std::array<char, 1 << 16> data_;  // not zeroed: only the used part is ever read

@@ -22,7 +22,7 @@ class StreamIo final : public ConsoleIo {
   void discardTypeAhead() override { in_.discard(); }
   std::string_view readAheadKeys() override { return in_.unread(); }
   void takeKeys(std::size_t count) override { in_.skip(count); }
-  void writeStream(std::string_view bytes) override { out_.append(bytes); }
+  OutputBuffer& stream() override { return out_; }
   void bell() override { out_.append("\a"); }
   void pause(const Screen&, int) override { out_.flush(); }
   void finish(const Screen&) override { out_.flush(); }

@@ -32,7 +32,7 @@ class TerminalIo final : public ConsoleIo {
   std::optional<Key> readKey(const Screen& screen) override;
   bool keyWaiting() override;
   void discardTypeAhead() override;
-  void writeStream(std::string_view bytes) override { stream_.append(bytes); }
+  OutputBuffer& stream() override { return stream_; }
   void bell() override;
   void pause(const Screen& screen, int milliseconds) override;
   void finish(const Screen& screen) override;

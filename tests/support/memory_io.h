@@ -33,12 +33,15 @@ class MemoryIo final : public console::ConsoleIo {
     pos_ += count;
     keysRead_ += count;
   }
-  void writeStream(std::string_view bytes) override { output_.append(bytes); }
-  void bell() override { output_.push_back('\a'); }
+  console::OutputBuffer& stream() override { return stream_; }
+  void bell() override { stream_.append("\a"); }
   void pause(const console::Screen&, int) override {}
   void finish(const console::Screen&) override {}
 
-  const std::string& output() const { return output_; }
+  const std::string& output() {
+    stream_.flush();
+    return output_;
+  }
   // Every key through readKey, as from an input that offers none read ahead.
   void takeKeysOneByOne() { oneByOne_ = true; }
   std::size_t keysRead() const { return keysRead_; }
@@ -51,6 +54,7 @@ class MemoryIo final : public console::ConsoleIo {
   std::size_t keysRead_ = 0;
   bool oneByOne_ = false;
   std::string output_;
+  console::OutputBuffer stream_{output_};
 };
 
 }  // namespace testing_support
