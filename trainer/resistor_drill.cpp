@@ -24,14 +24,19 @@ std::string askColour(console::Console& console, std::string_view label) {
   return lowered(normaliseColourName(console.inputText("")));
 }
 
-// The plain text with "," after each digit that has a whole multiple of three digits after it.
+// The plain text (the sign character, then the digits) with "," after each digit that has a
+// whole multiple of three digits after it: the sign and the first one to three digits, then
+// the groups of three, each behind its comma.
 std::string groupedDigits(std::string_view plain) {
-  std::string text(1, plain[0]);
   const std::size_t digits = plain.size() - 1;
-  for (std::size_t i = 1; i < plain.size(); ++i) {
-    text.push_back(plain[i]);
-    const std::size_t after = digits - i;
-    if (after > 0 && after % 3 == 0) text.push_back(',');
+  const std::size_t commas = digits > 0 ? (digits - 1) / 3 : 0;
+  std::string text(plain.size() + commas, ',');
+  std::size_t from = plain.size() - 3 * commas;
+  std::size_t to = plain.copy(text.data(), from);
+  for (; from < plain.size(); from += 3, to += 4) {
+    text[to + 1] = plain[from];
+    text[to + 2] = plain[from + 1];
+    text[to + 3] = plain[from + 2];
   }
   return text;
 }
