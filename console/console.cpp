@@ -52,18 +52,6 @@ void Console::placeCursor(int row, int column) {
   screen_.place(std::clamp(row, 1, Screen::kRows), std::clamp(column, 1, Screen::kColumns + 1));
 }
 
-void Console::writeText(std::string_view text) {
-  output_->writeText(text);
-}
-
-void Console::putText(std::string_view text) {
-  output_->putText(text);
-}
-
-void Console::endLine() {
-  output_->endLine();
-}
-
 int Console::row() const {
   return screen_.cursorRow;
 }
@@ -94,13 +82,16 @@ float Console::inputNumber(std::string_view prompt) {
 
 Console::Accepted Console::input(std::string_view prompt, Field field) {
   for (;;) {
-    putText(prompt);
+    if (!prompt.empty()) putText(prompt);
     putText("? ");
-    const std::string line = readLine();
+    std::string line = readLine();
     output_->lineAccepted(line);
 
     if (field == Field::Text) {
-      if (auto text = parseTextField(line)) return Accepted{std::string(*text), 0};
+      if (auto text = parseTextField(line)) {
+        // Most often the field is the whole line.
+        return Accepted{text->size() == line.size() ? std::move(line) : std::string(*text), 0};
+      }
       refuse({});
       continue;
     }

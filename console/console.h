@@ -23,10 +23,10 @@ class Console {
   void placeCursor(int row, int column);
   // The trainer's texts: the fit rule first, so a text too long for the rest of the row
   // starts on the next row.
-  void writeText(std::string_view text);
+  void writeText(std::string_view text) { output_->writeText(text); }
   // The characters at the cursor, wrapping where the row ends (the prompt, the echo).
-  void putText(std::string_view text);
-  void endLine();
+  void putText(std::string_view text) { output_->putText(text); }
+  void endLine() { output_->endLine(); }
   // The cursor of the screen model.
   int row() const;
   // The column of the output, 1 to 81.
