@@ -5,8 +5,10 @@
 // a terminal emulator in a web page in the web build.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "console/platform/renderer.h"
 
@@ -22,6 +24,9 @@ class TerminalDevice {
   virtual std::uint8_t eraseCharacter() const = 0;
   // Whether the terminal takes UTF-8 and which cursor-shape sequences it takes.
   virtual TerminalTraits traits() const = 0;
+  // Where the cursor stands at start (row, column from 1) when that is known without asking
+  // the terminal; otherwise TerminalIo asks, which costs a round trip.
+  virtual std::optional<std::pair<int, int>> knownCursor() const { return std::nullopt; }
 
   enum class Wake : std::uint8_t { Input, Signal, Timeout };
   // Waits up to `milliseconds` (-1: no limit) for input, a resize or a continue.

@@ -50,7 +50,8 @@ TerminalIo::TerminalIo(std::unique_ptr<TerminalDevice> terminal, int outFd, bool
       stream_(outFd) {
   // The screen's terminal can be asked where its cursor is when the answer can be read, that
   // is when the keys come from a terminal: the one the screen is drawn on.
-  if (const auto reported = inputIsTerminal ? askCursor() : std::nullopt) {
+  const auto known = terminal_.knownCursor();
+  if (const auto reported = known ? known : inputIsTerminal ? askCursor() : std::nullopt) {
     if (auto colour = decoder_.takeCursorColourReport(); colour && !colour->empty()) {
       traits_.cursorColourBack = std::move(*colour);  // exactly what the terminal had
     }

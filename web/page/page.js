@@ -16,7 +16,10 @@
     theme['bright' + name[0].toUpperCase() + name.slice(1)] = pc[i + 8];
   });
 
-  const baseFontSize = 20;
+  // A first guess of the font size from the room there is (a monospaced cell is about 0.6 by
+  // 1.2 of the size), so that the fit once the emulator is open changes little or nothing.
+  const room = document.getElementById('screen').getBoundingClientRect();
+  const baseFontSize = Math.max(6, Math.floor(Math.min(room.width / 48.5, room.height / 29.5)));
   const term = new Terminal({
     cols: 80, rows: 25, scrollback: 0, theme, fontSize: baseFontSize, lineHeight: 1,
     // Monospaced fonts that have the code page 437 glyphs; box and block characters are drawn
@@ -27,7 +30,6 @@
   });
   window.term = term;  // reachable by tests and by anyone looking at the page
   const screen = document.getElementById('screen');
-  term.open(screen);
 
   // The grid stays 80x25: the font follows the room there is. Cell sizes round to whole
   // pixels, so the first guess is checked once drawn and made smaller while it overflows.
@@ -51,9 +53,6 @@
     term.options.fontSize = Math.max(6, Math.min(size - 0.25, Math.floor(size * scale * 10) / 10));
     requestAnimationFrame(() => shrink(tries - 1));
   }
-  window.addEventListener('resize', () => fit());
-  if (document.fonts && document.fonts.ready) document.fonts.ready.then(() => fit());
-  fit();
 
   // The emulator makes no sound: the bell flashes the terminal's frame instead.
   term.onBell(() => {
@@ -177,5 +176,11 @@
   screen.addEventListener('pointerup', () => term.focus());
   screen.addEventListener('touchend', () => term.focus(), { passive: true });
 
+  // The program's module is compiled while the emulator sets itself up in the page.
   start();
+  term.open(screen);
+  term.focus();
+  window.addEventListener('resize', () => fit());
+  if (document.fonts && document.fonts.ready) document.fonts.ready.then(() => fit());
+  fit();
 })();

@@ -8,7 +8,7 @@ import { gzipSync } from 'node:zlib';
 
 import { launch, playNative, serve, site } from './harness.mjs';
 
-const trials = Number(process.env.RT_TRIALS || 15);
+const trials = Number(process.env.RT_TRIALS || 25);
 const keys = Number(process.env.RT_KEYS || 40);
 const prompt = 'What would you like to do today Master ?';
 
