@@ -35,7 +35,8 @@ class ConsoleIo {
   virtual void discardTypeAhead() = 0;
   // Where the keys are the input's bytes as they stand (a stream): those read already and not
   // yet taken, so that a line of plain typing can be taken in one piece; empty elsewhere.
-  // `takeKeys` takes the first `count` of them.
+  // When none are left it first shows what was written and waits for more, as readKey would;
+  // empty once the input has ended. `takeKeys` takes the first `count` of them.
   virtual std::string_view readAheadKeys() { return {}; }
   virtual void takeKeys(std::size_t /*count*/) {}
 

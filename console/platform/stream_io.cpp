@@ -19,6 +19,14 @@ std::optional<Key> StreamIo::readKey(const Screen&) {
   return Key::character(in_.take());
 }
 
+std::string_view StreamIo::readAheadKeys() {
+  if (!in_.available()) {
+    out_.flush();
+    in_.fill();
+  }
+  return in_.unread();
+}
+
 bool StreamIo::keyWaiting() {
   return in_.fillNow();
 }

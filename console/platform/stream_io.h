@@ -20,7 +20,7 @@ class StreamIo final : public ConsoleIo {
   std::optional<Key> readKey(const Screen& screen) override;
   bool keyWaiting() override;
   void discardTypeAhead() override { in_.discard(); }
-  std::string_view readAheadKeys() override { return in_.unread(); }
+  std::string_view readAheadKeys() override;
   void takeKeys(std::size_t count) override { in_.skip(count); }
   OutputBuffer& stream() override { return out_; }
   void bell() override { out_.append("\a"); }
