@@ -50,6 +50,9 @@ for (const [origin, url] of Object.entries(origins)) {
     test('the grid stays 80x25 and fills the window at every size', async () => {
       const { page, errors, close } = await openPage(browser, url());
       try {
+        // The keyboard goes to the terminal from the start.
+        assert.ok(await page.evaluate(
+          () => window.term.element.contains(document.activeElement)), 'focused on load');
         for (const [width, height] of [[640, 400], [1920, 1080], [1024, 600], [2560, 1440]]) {
           await page.setViewportSize({ width, height });
           // The font is fitted over a few frames.
