@@ -12,10 +12,12 @@ export const site = resolve(process.env.RT_SITE || 'build-web/site');
 export const ptyPlay = resolve(process.env.RT_PTY_PLAY || 'build/tests/terminal/pty_play');
 const browserPath = process.env.RT_CHROMIUM || '/usr/bin/chromium';
 
-// The frozen clock of the drills, the same instant for the page and the native program.
+// The frozen clock of the drills: noon local time, in the time zone given (UTC by default);
+// `instants` holds that noon as a moment for the page's clock. The native program's clock is
+// frozen at the same local time, in the same zone.
 export const frozenAt = '2026-12-23 12:00:00';
-const frozenMs = Date.UTC(2026, 11, 23, 12, 0, 0);
-export const timeZone = 'UTC';
+const instants = { UTC: Date.UTC(2026, 11, 23, 12, 0, 0),
+                   'America/St_Johns': Date.UTC(2026, 11, 23, 15, 30, 0) };  // UTC-3:30
 
 const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css' };
 
@@ -42,10 +44,10 @@ export async function launch() {
 }
 
 // A page with the clock frozen (optional), collecting every console error.
-export async function openPage(browser, url, { frozen = false } = {}) {
+export async function openPage(browser, url, { frozen = false, zone = 'UTC' } = {}) {
   const context = await browser.newContext({
     viewport: { width: 1024, height: 768 },
-    timezoneId: timeZone,
+    timezoneId: zone,
   });
   if (frozen) {
     await context.addInitScript((fixed) => {
@@ -55,7 +57,7 @@ export async function openPage(browser, url, { frozen = false } = {}) {
         static now() { return fixed; }
       }
       window.Date = FrozenDate;
-    }, frozenMs);
+    }, instants[zone]);
   }
   const page = await context.newPage();
   const errors = [];
@@ -129,14 +131,14 @@ export async function typeOnPage(page, keys) {
 
 // The native program played with the same steps; every screen after each step, and its exit
 // status when `end` is set.
-export async function playNative(steps, { frozen = false, end = false } = {}) {
+export async function playNative(steps, { frozen = false, end = false, zone = 'UTC' } = {}) {
   const script = ['ready', 'dump'];
   for (const keys of steps) {
     script.push('keys ' + Buffer.from(parseKeys(keys).map((p) => p.bytes).join('')).toString('hex'));
     script.push('ready', 'dump');
   }
   if (end) script.push('end');
-  const env = { ...process.env, TZ: timeZone };
+  const env = { ...process.env, TZ: zone };
   if (frozen) {
     Object.assign(env, {
       LD_PRELOAD: '/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1',

@@ -22,9 +22,9 @@ const origins = { file: () => fileUrl(), http: () => server.url };
 
 // Plays `steps` on the page and natively, and compares every screen between the steps.
 // `ends`: the last step ends the program, whose exit status is compared too.
-async function compareWithNative(url, steps, { frozen = false, ends = false } = {}) {
-  const native = await playNative(steps, { frozen, end: ends });
-  const opened = await openPage(browser, url, { frozen });
+async function compareWithNative(url, steps, { frozen = false, ends = false, zone = 'UTC' } = {}) {
+  const native = await playNative(steps, { frozen, end: ends, zone });
+  const opened = await openPage(browser, url, { frozen, zone });
   try {
     const screens = await playPage(opened.page, steps);
     assert.equal(screens.length, native.screens.length);
@@ -101,6 +101,15 @@ for (const [origin, url] of Object.entries(origins)) {
                   'the summary was shown');
       });
     }
+
+    // The page's clock is the browser's local time: noon in another zone than UTC asks the
+    // same questions as noon in UTC, and as the native program there.
+    test('the colours drill at noon local time in a zone 3.5 hours behind UTC', async () => {
+      const steps = [...drills.colours, 'w{Enter}'];
+      const screens = await compareWithNative(url(), steps,
+                                              { frozen: true, ends: true, zone: 'America/St_Johns' });
+      assert.ok(screens.some((s) => s.rows.some((row) => row.includes('you got  1 out of  2  right'))));
+    });
 
     test('line editing: Left, Backspace, Home, End, Insert, Esc, as natively', async () => {
       const steps = ['12345', '{ArrowLeft}{ArrowLeft}{Backspace}', '{Home}9', '{Insert}8',
