@@ -18,7 +18,8 @@
 
   // A first guess of the font size from the room there is (a monospaced cell is about 0.6 by
   // 1.2 of the size), so that the fit once the emulator is open changes little or nothing.
-  const room = document.getElementById('screen').getBoundingClientRect();
+  const screen = document.getElementById('screen');
+  const room = screen.getBoundingClientRect();
   const baseFontSize = Math.max(6, Math.floor(Math.min(room.width / 48.5, room.height / 29.5)));
   const term = new Terminal({
     cols: 80, rows: 25, scrollback: 0, theme, fontSize: baseFontSize, lineHeight: 1,
@@ -29,7 +30,6 @@
     customGlyphs: true, cursorBlink: true, drawBoldTextInBrightColors: false,
   });
   window.term = term;  // reachable by tests and by anyone looking at the page
-  const screen = document.getElementById('screen');
 
   // The grid stays 80x25: the font follows the room there is. Cell sizes round to whole
   // pixels, so the first guess is checked once drawn and made smaller while it overflows.
@@ -77,18 +77,16 @@
     pendingWrites: 0,   // output handed to the emulator and not yet parsed
   };
 
-  function send(data) {
+  function receive(bytes) {
     if (!running) return;
-    for (const byte of encoder.encode(data)) input.push(byte);
+    for (const byte of bytes) input.push(byte);
     state.waiting = false;
     if (wake) wake();
   }
+  const send = (data) => receive(encoder.encode(data));
   term.onData(send);
-  term.onBinary((data) => {
-    if (!running) return;
-    for (let i = 0; i < data.length; ++i) input.push(data.charCodeAt(i) & 255);
-    if (wake) wake();
-  });
+  // Some mouse reports come as bytes, not text.
+  term.onBinary((data) => receive(Array.from(data, (c) => c.charCodeAt(0) & 255)));
 
   // Ctrl-T opens a tab in most browsers before the page sees it; the button sends it.
   document.getElementById('labels').addEventListener('click', () => {
