@@ -174,7 +174,8 @@
   screen.addEventListener('pointerup', () => term.focus());
   screen.addEventListener('touchend', () => term.focus(), { passive: true });
 
-  // The program's module is compiled while the emulator sets itself up in the page.
+  // The program starts, and draws its first screen, before the emulator is in the page: the
+  // emulator keeps what it is sent until then.
   start();
   term.open(screen);
   term.focus();
