@@ -27,7 +27,7 @@ std::string locationText(const RunFailure& failure) {
 
 }  // namespace
 
-Console::Console(ConsoleIo& io) : io_(io), output_(makeOutput(io, screen_)) {
+Console::Console(ConsoleIo& io) : io_(io), output_(io, screen_) {
   auto [row, column] = io_.startCursor();
   screen_.place(std::clamp(row, 1, Screen::kRows), std::clamp(column, 1, Screen::kColumns));
   if (screen_.cursorRow == Screen::kRows) {
@@ -37,7 +37,7 @@ Console::Console(ConsoleIo& io) : io_(io), output_(makeOutput(io, screen_)) {
 }
 
 void Console::clearScreen() {
-  output_->clear();
+  output_.clear();
 }
 
 void Console::moveCursor(int row, int column) {
@@ -45,7 +45,7 @@ void Console::moveCursor(int row, int column) {
   if (row < 1 || row > lastRow || column < 1 || column > Screen::kColumns) {
     raiseFailure(FailureKind::IllegalFunctionCall);
   }
-  output_->place(row, column);
+  output_.place(row, column);
 }
 
 void Console::placeCursor(int row, int column) {
@@ -57,7 +57,7 @@ int Console::row() const {
 }
 
 int Console::column() const {
-  return std::min(output_->column(), Screen::kColumns + 1);
+  return std::min(output_.column(), Screen::kColumns + 1);
 }
 
 void Console::setCursorShape(CursorShape shape) {
@@ -85,7 +85,7 @@ Console::Accepted Console::input(std::string_view prompt, Field field) {
     if (!prompt.empty()) putText(prompt);
     putText("? ");
     std::string line = readLine();
-    output_->lineAccepted(line);
+    output_.lineAccepted(line);
 
     if (field == Field::Text) {
       if (auto text = parseTextField(line)) {
@@ -119,15 +119,15 @@ std::string Console::readLine() {
   if (io_.linesByTerminal()) return readTerminalLine();
   // Drawn nowhere, a line of plain typing that has been read whole is the editor's line as it
   // stands: taken in one piece rather than key by key.
-  if (!output_->editsOnScreen()) {
+  if (!output_.editsOnScreen()) {
     if (const auto plain = LineEditor::plainLine(io_.readAheadKeys())) {
       io_.takeKeys(plain->keys);
       return std::string(plain->line);
     }
   }
-  LineEditor editor(screen_, output_->editsOnScreen());
+  LineEditor editor(screen_, output_.editsOnScreen());
   for (;;) {
-    if (output_->editsOnScreen()) {
+    if (output_.editsOnScreen()) {
       setCursorShape(editor.insertMode() ? CursorShape::HalfBlock : CursorShape::Underline);
     }
     std::optional<Key> key = io_.readKey(screen_);
@@ -170,7 +170,7 @@ void Console::refuse(std::string_view message) {
 
 void Console::terminationWait() {
   if (!io_.inputIsTerminal() || !io_.outputIsTerminal()) return;
-  output_->reportEndLine();
+  output_.reportEndLine();
   putText("Hit any key to return to system");
   io_.pause(screen_, kPauseBeforeWaitMs);
   io_.discardTypeAhead();
@@ -182,7 +182,7 @@ void Console::terminationWait() {
     return;
   }
   (void)io_.readKey(screen_);
-  output_->reportEndLine();
+  output_.reportEndLine();
 }
 
 void Console::breakRun() {
@@ -194,7 +194,7 @@ void Console::breakRun() {
 
 // The report is terminal output, not confined to the text window.
 void Console::failRun(const RunFailure& failure) {
-  output_->reportEndLine();
+  output_.reportEndLine();
   std::string report(failureMessage(failure.kind));
   report += " in module ";
   report += kModuleName;
@@ -202,7 +202,7 @@ void Console::failRun(const RunFailure& failure) {
   report += " at address ";
   report += locationText(failure);
   putText(report);
-  output_->reportEndLine();
+  output_.reportEndLine();
   terminationWait();
   throw ProgramEnd{1};
 }

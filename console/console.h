@@ -1,7 +1,6 @@
 #pragma once
 // The screen and keyboard service the trainer talks to.
 
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -23,10 +22,10 @@ class Console {
   void placeCursor(int row, int column);
   // The trainer's texts: the fit rule first, so a text too long for the rest of the row
   // starts on the next row.
-  void writeText(std::string_view text) { output_->writeText(text); }
+  void writeText(std::string_view text) { output_.writeText(text); }
   // The characters at the cursor, wrapping where the row ends (the prompt, the echo).
-  void putText(std::string_view text) { output_->putText(text); }
-  void endLine() { output_->endLine(); }
+  void putText(std::string_view text) { output_.putText(text); }
+  void endLine() { output_.endLine(); }
   // The cursor of the screen model.
   int row() const;
   // The column of the output, 1 to 81.
@@ -59,7 +58,7 @@ class Console {
 
   ConsoleIo& io_;
   Screen screen_;
-  const std::unique_ptr<Output> output_;
+  Output output_;
 };
 
 }  // namespace console

@@ -2,37 +2,77 @@
 // Where Console's texts go, settled once at start: the screen, the output stream, or the
 // stream while the line being typed is edited on the input's terminal.
 
-#include <memory>
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "console/platform/console_io.h"
+#include "console/platform/output_buffer.h"
 #include "console/screen/screen.h"
 
 namespace console {
 
+// On the stream: plain bytes, a line end is CR LF, nothing wraps; clearing and placing write
+// nothing. The texts, a piped session's main work, are written inline, without a call.
 class Output {
  public:
-  virtual ~Output() = default;
+  // Chooses the output for the standard output and input that `io` has.
+  Output(ConsoleIo& io, Screen& screen);
 
-  virtual void clear() = 0;
-  virtual void place(int row, int column) = 0;
+  void clear();
+  void place(int row, int column);
   // The fit rule, then putText.
-  virtual void writeText(std::string_view text) = 0;
+  void writeText(std::string_view text) {
+    if (kind_ == Kind::Screen) return screen_.writeText(text);
+    if (Screen::startsOnNextRow(column_, text.size())) endLine();
+    putText(text);
+  }
   // The characters at the cursor; no fit rule.
-  virtual void putText(std::string_view text) = 0;
-  virtual void endLine() = 0;
+  void putText(std::string_view text) {
+    if (kind_ == Kind::Screen) return screen_.putText(text);
+    stream_.append(text);
+    // Capped so that no text can overflow the count; past 81 every text starts a new row.
+    column_ += static_cast<int>(std::min<std::size_t>(text.size(), 1 << 20));
+  }
+  void endLine() {
+    if (kind_ == Kind::Screen) return screen_.endLine();
+    stream_.append("\r\n");
+    column_ = 1;
+  }
   // 1 and up; on the stream it counts every byte since the last line end, past 81 too.
-  virtual int column() const = 0;
+  int column() const { return kind_ == Kind::Screen ? screen_.cursorColumn : column_; }
 
   // Whether the line editor draws the line being typed on the screen.
-  virtual bool editsOnScreen() const = 0;
+  bool editsOnScreen() const {
+    return kind_ == Kind::Screen || kind_ == Kind::StreamEditedOnScreen;
+  }
   // Enter was pressed on `line`: it ends its row, wherever it was shown.
-  virtual void lineAccepted(std::string_view line) = 0;
+  void lineAccepted(std::string_view line);
   // A line end of the end-of-program reports: not confined to the text window.
-  virtual void reportEndLine() = 0;
-};
+  void reportEndLine();
 
-// Chooses the output for the standard output and input that `io` has.
-std::unique_ptr<Output> makeOutput(ConsoleIo& io, Screen& screen);
+ private:
+  enum class Kind : std::uint8_t {
+    // Standard output is a terminal: everything goes to the screen model.
+    Screen,
+    // Both are streams: the line is edited where nobody sees it.
+    Stream,
+    // Standard output is a stream, the input a terminal: the texts go to the stream, the line
+    // being typed is edited on the input's terminal, one line under the other.
+    StreamEditedOnScreen,
+    // The terminal edits each line itself; the texts go as on a stream.
+    TerminalLines,
+    // The same, where the output is that terminal: its echo has shown the typed line and
+    // ended its row already.
+    EchoedTerminalLines,
+  };
+  static Kind kindFor(const ConsoleIo& io);
+
+  Screen& screen_;
+  OutputBuffer& stream_;
+  const Kind kind_;
+  int column_ = 1;
+};
 
 }  // namespace console
