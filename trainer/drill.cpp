@@ -31,11 +31,6 @@ std::string lowered(std::string_view text) {
   return result;
 }
 
-void writeLine(console::Console& console, std::string_view text) {
-  console.writeText(text);
-  console.endLine();
-}
-
 void addRight(DrillScore& score) {
   score.right = console::toSingle(static_cast<double>(score.right) + 1);
 }

@@ -29,8 +29,11 @@ struct DrillForm {
   void (*askQuestion)(DrillContext& context);
 };
 
-// A text that ends its line.
-void writeLine(console::Console& console, std::string_view text);
+// A text that ends its line. Inline, so that a literal's length is known where it is copied.
+inline void writeLine(console::Console& console, std::string_view text) {
+  console.writeText(text);
+  console.endLine();
+}
 
 // One more right answer, rounded to a Single as every stored value is.
 void addRight(DrillScore& score);
