@@ -18,9 +18,10 @@ class RandomSource {
   std::uint32_t state_ = 327680;
 };
 
-// A pick: the whole part of (random * n), formed exactly in binary64.
+// A pick: the whole part of (random * n), formed exactly in binary64. For a positive n the
+// product is never negative, so truncating it gives its whole part.
 inline int pick(RandomSource& random, int n) {
-  return static_cast<int>(wholePart(static_cast<double>(random.next()) * n));
+  return static_cast<int>(static_cast<double>(random.next()) * n);
 }
 
 }  // namespace console
