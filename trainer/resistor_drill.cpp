@@ -10,13 +10,15 @@ namespace trainer {
 
 namespace {
 
-// A typed value that cannot be scanned (beyond the double range, a broken suffix) is wrong.
-bool sameValue(std::string_view plain, std::string_view typed) {
-  using console::ScanFailure;
-  const console::LeadingNumber expected = console::scanLeadingNumber(plain);
+// Whether the typed number is the value `base` followed by `zeros` zeros, the number its plain
+// text scans to. That is exact in a double (two digits, at most nine zeros), so it is formed
+// here rather than scanned. A typed value that cannot be scanned (beyond the double range, a
+// broken suffix) is wrong.
+bool isValue(std::string_view typed, float base, int zeros) {
+  double value = base;
+  for (int i = 0; i < zeros; ++i) value *= 10;
   const console::LeadingNumber answer = console::scanLeadingNumber(typed);
-  return expected.failure == ScanFailure::None && answer.failure == ScanFailure::None &&
-         expected.value == answer.value;
+  return answer.failure == console::ScanFailure::None && answer.value == value;
 }
 
 std::string askColour(console::Console& console, std::string_view label) {
@@ -79,8 +81,6 @@ void askResistorQuestion(DrillContext& context) {
   const ValueEntry& row = valueRow(console::pick(context.random, 12) + 1);
   const int m = console::pick(context.random, 9) + 1;
   const std::string_view multiplier = colourOfDigit(m);
-  const std::string plain = plainValueText(row.base, m);
-  const std::string grouped = groupedDigits(plain);  // the plain text is already at hand
   console.endLine();
   if (console::pick(context.random, 2) == 0) {
     writeLine(console, "what is the value of: ");
@@ -91,17 +91,17 @@ void askResistorQuestion(DrillContext& context) {
     writeLine(console, multiplier);
     console.endLine();
     const std::string typed = console.inputText("Awnser (without commas)");
-    if (sameValue(plain, typed)) {
+    if (isValue(typed, row.base, m)) {
       writeLine(console, "correct ");
       addRight(context.score);
     } else {
       console.writeText("sorry, the awnser is ");
-      writeLine(console, grouped);
+      writeLine(console, groupedValueText(row.base, m));
     }
     return;
   }
   console.writeText("what are the colours of the value: ");
-  console.writeText(grouped);
+  console.writeText(groupedValueText(row.base, m));
   writeLine(console, " ?");
   const std::string first = askColour(console, "first colour ");
   const std::string second = askColour(console, "second colour ");
