@@ -14,6 +14,10 @@ namespace console {
 std::unique_ptr<ConsoleIo> openConsoleIo() {
   const bool inputIsTerminal = ::isatty(STDIN_FILENO) != 0;
   const bool outputIsTerminal = ::isatty(STDOUT_FILENO) != 0;
+  // No terminal at all: what TERM says does not matter.
+  if (!inputIsTerminal && !outputIsTerminal) {
+    return std::make_unique<StreamIo>(STDIN_FILENO, STDOUT_FILENO);
+  }
   // A terminal that cannot place the cursor gets no control sequence: plain lines, edited
   // by the terminal itself when the keys come from it.
   const char* term = std::getenv("TERM");
@@ -21,7 +25,7 @@ std::unique_ptr<ConsoleIo> openConsoleIo() {
   if (!placesCursor && inputIsTerminal) {
     return std::make_unique<LineTerminalIo>(STDIN_FILENO, STDOUT_FILENO, outputIsTerminal);
   }
-  if ((!inputIsTerminal && !outputIsTerminal) || !placesCursor) {
+  if (!placesCursor) {
     return std::make_unique<StreamIo>(STDIN_FILENO, STDOUT_FILENO);
   }
   return std::make_unique<TerminalIo>(STDIN_FILENO, STDOUT_FILENO, inputIsTerminal,
