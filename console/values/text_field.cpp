@@ -20,10 +20,13 @@ std::optional<std::string_view> parseTextField(std::string_view line) {
     if (j != line.size()) return std::nullopt;
     return line.substr(start, close - start);
   }
-  std::string_view text = line.substr(i);
-  if (text.find(',') != std::string_view::npos) return std::nullopt;
-  const std::size_t last = text.find_last_not_of(' ');
-  return text.substr(0, last == std::string_view::npos ? 0 : last + 1);
+  // One pass: a comma refuses the line; trailing blanks are not the text's.
+  std::size_t end = i;
+  for (std::size_t j = i; j < line.size(); ++j) {
+    if (line[j] == ',') return std::nullopt;
+    if (line[j] != ' ') end = j + 1;
+  }
+  return line.substr(i, end - i);
 }
 
 }  // namespace console
