@@ -73,28 +73,20 @@ void Console::writeNumber(float value) {
 }
 
 std::string Console::inputText(std::string_view prompt) {
-  return input(prompt, Field::Text).text;
+  for (;;) {
+    std::string line = readAnswer(prompt);
+    if (const auto text = parseTextField(line)) {
+      // Most often the field is the whole line.
+      if (text->size() != line.size()) line = std::string(*text);
+      return line;
+    }
+    refuse({});
+  }
 }
 
 float Console::inputNumber(std::string_view prompt) {
-  return input(prompt, Field::Number).number;
-}
-
-Console::Accepted Console::input(std::string_view prompt, Field field) {
   for (;;) {
-    if (!prompt.empty()) putText(prompt);
-    putText("? ");
-    std::string line = readLine();
-    output_.lineAccepted(line);
-
-    if (field == Field::Text) {
-      if (auto text = parseTextField(line)) {
-        // Most often the field is the whole line.
-        return Accepted{text->size() == line.size() ? std::move(line) : std::string(*text), 0};
-      }
-      refuse({});
-      continue;
-    }
+    const std::string line = readAnswer(prompt);
     const NumberScan scan = scanNumberField(line, 0);
     if (scan.failure != ScanFailure::None) {
       refuse(failureMessage(failureKindOf(scan.failure)));
@@ -111,8 +103,17 @@ Console::Accepted Console::input(std::string_view prompt, Field field) {
       refuse({});
       continue;
     }
-    return Accepted{{}, *number};
+    return *number;
   }
+}
+
+// The prompt, then the line typed, shown as accepted.
+std::string Console::readAnswer(std::string_view prompt) {
+  if (!prompt.empty()) putText(prompt);
+  putText("? ");
+  std::string line = readLine();
+  output_.lineAccepted(line);
+  return line;
 }
 
 std::string Console::readLine() {

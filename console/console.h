@@ -45,12 +45,7 @@ class Console {
   const Screen& screen() const { return screen_; }
 
  private:
-  enum class Field { Text, Number };
-  struct Accepted {
-    std::string text;
-    float number = 0;
-  };
-  Accepted input(std::string_view prompt, Field field);
+  std::string readAnswer(std::string_view prompt);
   std::string readLine();
   std::string readTerminalLine();
   void refuse(std::string_view message);
