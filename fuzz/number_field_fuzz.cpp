@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "console/values/number_scan.h"
@@ -37,6 +39,19 @@ void checkScan(std::string_view text, std::size_t start) {
   }
 }
 
+// A blank behind a text that is not all blanks changes nothing of the scan (where there are
+// only blanks, the end stands after them); it also takes a line of digits alone off the
+// scanner's short way, so that the two ways are compared.
+void checkBlankBehind(std::string_view text) {
+  if (text.find_first_not_of(" \t\n") == std::string_view::npos) return;
+  const console::NumberScan scan = console::scanNumberField(text, 0);
+  const console::NumberScan blank = console::scanNumberField(std::string(text) + " ", 0);
+  FUZZ_CHECK(std::memcmp(&scan.value, &blank.value, sizeof scan.value) == 0);
+  FUZZ_CHECK(scan.end == blank.end && scan.failure == blank.failure);
+  FUZZ_CHECK(scan.plainInteger == blank.plainInteger && scan.fitsInt16 == blank.fitsInt16 &&
+             scan.fitsInt32 == blank.fitsInt32);
+}
+
 void checkLeadingNumber(std::string_view text) {
   const console::NumberScan scan = console::scanNumberField(text, 0);
   const console::LeadingNumber number = console::scanLeadingNumber(text);
@@ -64,6 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Start positions inside the text too; the first byte picks one, so every one is reached.
   if (size > 0) checkScan(text, data[0] % (size + 1));
   checkScan(text, size);
+  checkBlankBehind(text);
   checkLeadingNumber(text);
   checkTextField(text);
   return 0;

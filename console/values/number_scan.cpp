@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <charconv>
 #include <cstdint>
+#include <optional>
 #include <system_error>
 #include <version>
 
@@ -243,12 +244,31 @@ NumberScan scanDecimal(std::string_view text, std::size_t pos) {
   return scan;
 }
 
+// The most usual answer, one to nine digits that end the text, as the decimal form would scan
+// it: a plain integer, with no point, exponent, suffix or blank to look for. Nothing otherwise.
+std::optional<NumberScan> scanShortDigits(std::string_view text, std::size_t pos) {
+  if (pos == text.size() || text.size() - pos > 9) return std::nullopt;
+  std::uint32_t whole = 0;
+  for (std::size_t i = pos; i < text.size(); ++i) {
+    if (!isDigit(text[i])) return std::nullopt;
+    whole = whole * 10 + static_cast<std::uint32_t>(text[i] - '0');
+  }
+  NumberScan scan;
+  scan.value = whole;
+  scan.end = text.size();
+  scan.plainInteger = true;
+  scan.fitsInt16 = whole <= 32767;
+  scan.fitsInt32 = true;  // nine digits at most
+  return scan;
+}
+
 }  // namespace
 
 NumberScan scanNumberField(std::string_view text, std::size_t start) {
   std::size_t i = start < text.size() ? start : text.size();
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n')) ++i;
   if (i < text.size() && text[i] == '&') return scanRadix(text, i);
+  if (const std::optional<NumberScan> digits = scanShortDigits(text, i)) return *digits;
   return scanDecimal(text, i);
 }
 

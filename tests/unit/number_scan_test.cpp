@@ -294,6 +294,24 @@ TEST(NumberScanFacts, DescribePlainIntegers) {
   }
 }
 
+// Digits alone up to the end of the line are the usual answer and are taken on a short way; a
+// blank after them sends the same number through the whole decimal form, which must agree.
+TEST(NumberScanField, DigitsThatEndTheLineScanAsWithABlankBehind) {
+  for (const char* digits : {"0", "7", "007", "32767", "32768", "65535", "999999999", "1000000000",
+                             "4294967296", "  12", "000000000000"}) {
+    const NumberScan alone = scanNumberField(digits, 0);
+    const NumberScan general = scanNumberField(std::string(digits) + " ", 0);
+    EXPECT_EQ(bitsOf(alone.value), bitsOf(general.value)) << digits;
+    EXPECT_EQ(alone.end, general.end) << digits;
+    EXPECT_EQ(alone.plainInteger, general.plainInteger) << digits;
+    EXPECT_EQ(alone.fitsInt16, general.fitsInt16) << digits;
+    EXPECT_EQ(alone.fitsInt32, general.fitsInt32) << digits;
+    EXPECT_EQ(alone.failure, general.failure) << digits;
+  }
+  EXPECT_EQ(scanNumberField("32768", 0).fitsInt16, false);
+  EXPECT_EQ(scanNumberField("999999999", 0).value, 999999999);
+}
+
 TEST(NumberScanField, StartsAtTheGivenPosition) {
   const NumberScan scan = scanNumberField("ab 12x", 2);
   EXPECT_EQ(scan.value, 12);
