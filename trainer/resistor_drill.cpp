@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -67,8 +68,10 @@ std::string normaliseColourName(std::string_view text) {
 }
 
 std::string plainValueText(float base, int zeros) {
-  std::string text = console::numberText(base);
-  text.append(static_cast<std::size_t>(zeros), '0');
+  char number[16];
+  const std::size_t length = console::numberTextTo(number, base);
+  std::string text(length + static_cast<std::size_t>(zeros), '0');
+  std::copy_n(number, length, text.begin());
   return text;
 }
 
