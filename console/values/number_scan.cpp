@@ -3,17 +3,10 @@
 #include <algorithm>
 #include <cfloat>
 #include <charconv>
-#include <cstdint>
-#include <optional>
-#include <system_error>
-#include <version>
-
-#if !defined(__cpp_lib_to_chars)
-// libc++ before 20 has no floating-point from_chars; the C library's strtod rounds correctly
-// too (checked against from_chars on every test vector and millions of numbers).
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
-#endif
+#include <optional>
 
 namespace console {
 
@@ -120,21 +113,14 @@ bool decimalToDouble(const char* digits, int count, std::int64_t exponent, doubl
   for (int k = 0; k < count; ++k) *out++ = digits[k];
   *out++ = 'e';
   out = std::to_chars(out, buffer + sizeof buffer, exponent).ptr;
-#if defined(__cpp_lib_to_chars)
-  // from_chars rounds correctly, whatever the number of digits.
-  const std::from_chars_result result = std::from_chars(buffer, out, value);
-  if (result.ec == std::errc::result_out_of_range) {
-    // Rounded to infinity or to zero: the magnitude tells which.
-    if (magnitude > 0) return false;
-    value = 0;
-  }
-#else
-  // strtod stops at the end of the buffer's number: it is followed by a nul here.
+  // The C library's strtod rounds correctly, whatever the number of digits. from_chars would
+  // do as well, but it brings the C++ library's memory resources along, whose set-up every
+  // start of the program would pay. strtod stops at the end of the buffer's number: it is
+  // followed by a nul here.
   *out = '\0';
   const double scanned = std::strtod(buffer, nullptr);
   if (std::isinf(scanned)) return false;
-  value = scanned;  // zero when it rounded to zero, as from_chars' range error gives
-#endif
+  value = scanned;  // zero when it rounded to zero
   return true;
 }
 
