@@ -14,8 +14,10 @@ namespace {
 constexpr int kEscWaitMs = 100;
 // In the middle of a sequence or a UTF-8 character the rest is surely coming; wait longer.
 constexpr int kSequenceWaitMs = 200;
-// A terminal that does not answer the cursor-position query within this is taken as mute.
-constexpr int kCursorReportWaitMs = 100;
+// A terminal that does not answer the cursor-position query within this is taken as mute. A
+// second, because an answer that comes later is read as keys, and once the program has ended
+// echoed onto the screen: a slow link or a loaded machine easily takes a few hundred ms.
+constexpr int kCursorReportWaitMs = 1000;
 
 using Clock = std::chrono::steady_clock;
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <csignal>
 #include <optional>
 #include <string>
@@ -67,7 +68,6 @@ TEST(LineMode, ColourDrillPlayedLineByLine) {
   ASSERT_TRUE(waitForOutput(session, seen, kPrompt)) << session.output();
   session.send("w\r");
   EXPECT_EQ(exitStatus(session), 0);
-  session.drain(50);
 
   EXPECT_EQ(session.output().find('\x1b'), std::string::npos) << "a control sequence was sent";
   // The typed line stands once, as the terminal echoed it, and ends its row.
@@ -89,7 +89,6 @@ TEST(LineMode, EveryTermThatCannotPlaceTheCursor) {
     ASSERT_TRUE(waitForOutput(session, seen, kPrompt)) << session.output();
     session.send("4\r");
     EXPECT_EQ(exitStatus(session), 0);
-    session.drain(50);
     EXPECT_EQ(session.output().find('\x1b'), std::string::npos);
   }
 }
@@ -122,9 +121,16 @@ TEST(LineMode, InterruptAndEndOfInput) {
     ASSERT_TRUE(waitForOutput(session, seen, "*Break*\nHit any key to return to system"))
         << session.output();
     EXPECT_FALSE(session.nextStatus(300).has_value()) << "ended without waiting for a line";
-    session.send("\r");
-    EXPECT_EQ(exitStatus(session), 0);
-    session.drain(50);
+    // A line typed during the short pause before the wait is discarded: type until it ends.
+    std::optional<int> status;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!status && std::chrono::steady_clock::now() < deadline) {
+      session.send("\r");
+      status = session.nextStatus(100);
+    }
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
     EXPECT_EQ(session.output().find('\x1b'), std::string::npos);
     EXPECT_TRUE(sameSettings(session.settings(), session.initialSettings()));
   }

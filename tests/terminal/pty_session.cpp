@@ -269,7 +269,7 @@ Session::Session(SessionOptions options) : options_(std::move(options)) {
 
   int pidValue = -1;
   pollfd p{status_, POLLIN, 0};
-  if (poll(&p, 1, 5000) == 1 && read(status_, &pidValue, sizeof pidValue) == sizeof pidValue) {
+  if (poll(&p, 1, kWaitMs) == 1 && read(status_, &pidValue, sizeof pidValue) == sizeof pidValue) {
     pid_ = pidValue;
   } else {
     throw std::runtime_error("the program did not start");
@@ -418,7 +418,10 @@ std::optional<int> Session::nextStatus(int ms) {
     if (p[0].revents != 0) {
       int status = 0;
       if (read(status_, &status, sizeof status) != sizeof status) return std::nullopt;
-      if (WIFEXITED(status) || WIFSIGNALED(status)) ended_ = true;
+      if (WIFEXITED(status) || WIFSIGNALED(status)) {
+        ended_ = true;
+        readToTheEnd(msLeft(deadline) + kWaitMs);
+      }
       return status;
     }
     // Keep reading the output meanwhile, so the program never blocks on a full terminal;
@@ -430,11 +433,24 @@ std::optional<int> Session::nextStatus(int ms) {
   }
 }
 
+// What the program wrote last may still be on its way through the terminal when its parent
+// reports the end: read until the terminal has no writer left (the parent ends right after
+// its report), rather than for some fixed time.
+void Session::readToTheEnd(int ms) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+  while (master_ >= 0 && msLeft(deadline) > 0) {
+    pollfd p{master_, POLLIN, 0};
+    if (poll(&p, 1, msLeft(deadline)) <= 0) continue;
+    // A hang-up still reads what is left first; then EIO: no writer is left.
+    if (!pump(0)) return;
+  }
+}
+
 bool Session::setForeground(bool program) {
   kill(parent_, program ? SIGUSR2 : SIGUSR1);
   // The parent leads its own session, so its group is its pid; the program's group is its pid.
   const pid_t want = program ? pid_ : parent_;
-  return waitUntil([&] { return tcgetpgrp(master_) == want; }, 1000);
+  return waitUntil([&] { return tcgetpgrp(master_) == want; });
 }
 
 void Session::closeTerminal() {

@@ -55,10 +55,14 @@ class Session {
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
+  // Deadlines are generous: a loaded machine may take seconds for what usually takes
+  // milliseconds, and only a failing test waits them out.
+  static constexpr int kWaitMs = 20000;
+
   void send(std::string_view bytes);
   // Reads the program's output into the emulator until `done` holds; false after `ms`.
-  bool waitUntil(const std::function<bool()>& done, int ms = 5000);
-  bool waitForRow(int row, std::string_view text, int ms = 5000);
+  bool waitUntil(const std::function<bool()>& done, int ms = kWaitMs);
+  bool waitForRow(int row, std::string_view text, int ms = kWaitMs);
   // Reads whatever comes within `ms`.
   void drain(int ms);
 
@@ -79,12 +83,13 @@ class Session {
   void setSettings(const termios& settings);
   const termios& initialSettings() const { return initial_; }
   pid_t pid() const { return pid_; }
-  // The program's next change of state (wait status), as its parent saw it.
-  std::optional<int> nextStatus(int ms = 5000);
+  // The program's next change of state (wait status), as its parent saw it. When that is its
+  // end, everything it wrote to the terminal has been read as well.
+  std::optional<int> nextStatus(int ms = kWaitMs);
   void closeTerminal();
   // Which process group the terminal reads for: the program's (as after `fg`) or the
   // job-control parent's (a shell that has taken its terminal back). False when it did not
-  // happen within a second.
+  // happen in time.
   bool setForeground(bool program);
   std::size_t bytesReceived() const { return received_; }
   // Every byte the program has written to the terminal.
@@ -92,6 +97,7 @@ class Session {
 
  private:
   bool pump(int ms);
+  void readToTheEnd(int ms);
 
   SessionOptions options_;
   int master_ = -1;

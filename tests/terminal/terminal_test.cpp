@@ -153,7 +153,6 @@ TEST(Terminal, RxvtCursorColourSetForTheRunAndGivenBack) {
         session.send("w\r");
       }
       ASSERT_TRUE(session.nextStatus().has_value());
-      session.drain(50);
       const std::string back = std::string("\x1b]12;") + c.back + "\a";
       EXPECT_NE(out.rfind(back), std::string::npos) << "not given back";
       EXPECT_GT(out.rfind(back), out.rfind("\x1b]12;7\a"));
@@ -166,7 +165,6 @@ TEST(Terminal, RxvtCursorColourSetForTheRunAndGivenBack) {
   startAtMenu(session);
   session.send("w\r");
   ASSERT_TRUE(session.nextStatus().has_value());
-  session.drain(50);
   EXPECT_EQ(session.output().find("\x1b]"), std::string::npos);
 }
 
@@ -211,20 +209,31 @@ TEST(Terminal, TypingWithInsertOverwriteAndCursorKeys) {
 }
 
 // A Left arrow whose ESC and "[D" arrive 60 ms apart, as over a slow link, is still one key.
+// The program waits 100 ms after a lone ESC: a try where this test itself was held up (a
+// loaded machine) and sent the rest later than 80 ms after the ESC proves nothing, and is
+// made again.
 TEST(Terminal, EscapeSequenceSplitBySlowLink) {
-  Session session;
-  startAtMenu(session);
-  session.send("abc");
-  const std::string typed = std::string(kPrompt) + " abc";
-  ASSERT_TRUE(session.waitUntil([&] { return session.row(24) == typed; }));
-  session.send("\x1b");
-  std::this_thread::sleep_for(std::chrono::milliseconds(60));
-  session.send("[D");
-  EXPECT_TRUE(session.waitUntil([&] { return session.cursorColumn() == 44; }))
-      << session.row(24) << " | column " << session.cursorColumn();
-  session.drain(150);
-  EXPECT_EQ(session.row(24), typed);
-  EXPECT_EQ(session.cursorColumn(), 44);
+  using std::chrono::steady_clock;
+  for (int attempt = 1; attempt <= 10; ++attempt) {
+    SCOPED_TRACE("attempt " + std::to_string(attempt));
+    Session session;
+    startAtMenu(session);
+    session.send("abc");
+    const std::string typed = std::string(kPrompt) + " abc";
+    ASSERT_TRUE(session.waitUntil([&] { return session.row(24) == typed; }));
+    const auto escSent = steady_clock::now();
+    session.send("\x1b");
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    session.send("[D");
+    if (steady_clock::now() - escSent > std::chrono::milliseconds(80)) continue;
+    EXPECT_TRUE(session.waitUntil([&] { return session.cursorColumn() == 44; }))
+        << session.row(24) << " | column " << session.cursorColumn();
+    session.drain(150);
+    EXPECT_EQ(session.row(24), typed);
+    EXPECT_EQ(session.cursorColumn(), 44);
+    return;
+  }
+  ADD_FAILURE() << "the two parts never went out within 80 ms of each other";
 }
 
 TEST(Terminal, LineReachingColumn80) {
@@ -273,14 +282,14 @@ TEST(Terminal, BreakAtTheColourDrillsCountPrompt) {
   EXPECT_FALSE(session.nextStatus(100).has_value()) << "ended without waiting for a key";
   // Keys typed during the short pause before the wait are discarded: press until it ends.
   std::optional<int> status;
-  for (int i = 0; i < 50 && !status; ++i) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!status && std::chrono::steady_clock::now() < deadline) {
     session.send("q");
     status = session.nextStatus(100);
   }
   ASSERT_TRUE(status.has_value());
   EXPECT_TRUE(WIFEXITED(*status));
   EXPECT_EQ(WEXITSTATUS(*status), 0);
-  session.drain(50);
   EXPECT_EQ(session.cursorRow(), 13);
   EXPECT_EQ(session.cursorColumn(), 1);
   expectGivenBack(session);
@@ -295,7 +304,6 @@ TEST(Terminal, NormalEndLeavesTheClearedScreen) {
   const auto status = session.nextStatus();
   ASSERT_TRUE(status.has_value());
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
-  session.drain(50);
   EXPECT_EQ(rows(session, 1, 25), std::string(25, '\n'));
   EXPECT_EQ(session.cursorRow(), 1);
   EXPECT_EQ(session.cursorColumn(), 1);
@@ -316,7 +324,6 @@ TEST(Terminal, SignalsFromOutsideGiveTheTerminalBack) {
     ASSERT_TRUE(status.has_value());
     EXPECT_TRUE(WIFSIGNALED(*status));
     EXPECT_EQ(WTERMSIG(*status), signal);
-    session.drain(50);
     expectGivenBack(session);
   }
 }
@@ -358,7 +365,6 @@ TEST(Terminal, SignalEndLeavesTheCursorBelowTheRowsUsed) {
     const auto status = session.nextStatus();
     ASSERT_TRUE(status.has_value());
     EXPECT_TRUE(WIFSIGNALED(*status));
-    session.drain(50);
     EXPECT_EQ(session.cursorRow(), c.wantRow) << session.dump();
     EXPECT_EQ(session.cursorColumn(), 1);
     EXPECT_EQ(session.row(c.lastRow), c.lastText) << session.dump();
@@ -395,9 +401,11 @@ TEST(Terminal, StopAndContinue) {
   ASSERT_TRUE(status.has_value());
   ASSERT_TRUE(WIFSTOPPED(*status));
   EXPECT_EQ(WSTOPSIG(*status), SIGTSTP);
-  session.drain(50);
+  // The settings are back before the stop; the cursor's bytes may still be on their way.
   EXPECT_TRUE(sameSettings(session.settings(), session.initialSettings()));
-  EXPECT_TRUE(session.cursor().visible);
+  EXPECT_TRUE(session.waitUntil([&] {
+    return session.cursor().visible && session.cursor().shape == 1;
+  })) << "cursor not given back before the stop";
   session.emulate("\x1b[H\x1b[2J$ fg\r\n");  // the shell uses the terminal meanwhile
 
   kill(session.pid(), SIGCONT);
@@ -414,7 +422,6 @@ TEST(Terminal, StopAndContinue) {
   status = session.nextStatus();
   ASSERT_TRUE(status.has_value());
   EXPECT_TRUE(WIFEXITED(*status));
-  session.drain(50);
   expectGivenBack(session);
 }
 
@@ -457,7 +464,6 @@ TEST(Terminal, StopFromOutsideAndContinue) {
   status = session.nextStatus();
   ASSERT_TRUE(status.has_value());
   EXPECT_TRUE(WIFEXITED(*status));
-  session.drain(50);
   expectGivenBack(session);
 }
 
@@ -477,8 +483,8 @@ TEST(Terminal, ContinuedInTheBackgroundWaitsForTheForeground) {
 
   kill(session.pid(), SIGCONT);
   // The parent may see the stop that follows without the continue before it.
-  status = session.nextStatus(1000);
-  if (status && WIFCONTINUED(*status)) status = session.nextStatus(1000);
+  status = session.nextStatus();
+  if (status && WIFCONTINUED(*status)) status = session.nextStatus();
   ASSERT_TRUE(status.has_value()) << "still running in the background: " << session.dump();
   ASSERT_TRUE(WIFSTOPPED(*status));
   EXPECT_EQ(WSTOPSIG(*status), SIGTTOU);
@@ -498,7 +504,6 @@ TEST(Terminal, ContinuedInTheBackgroundWaitsForTheForeground) {
   status = session.nextStatus();
   ASSERT_TRUE(status.has_value());
   EXPECT_TRUE(WIFEXITED(*status));
-  session.drain(50);
   expectGivenBack(session);
 }
 
@@ -511,7 +516,7 @@ TEST(Terminal, ClosingTheTerminalEndsTheProgram) {
     startAtMenu(session);
     const auto start = std::chrono::steady_clock::now();
     session.closeTerminal();
-    const auto status = session.nextStatus(5000);
+    const auto status = session.nextStatus();
     ASSERT_TRUE(status.has_value()) << "still running after the hang-up";
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - start);
@@ -597,7 +602,6 @@ TEST(HalfRedirected, OutputToAFile) {
   const auto status = session.nextStatus();
   ASSERT_TRUE(status.has_value());
   EXPECT_TRUE(WIFEXITED(*status));
-  session.drain(50);
   // The terminal shows the typed lines one under the other, nothing else.
   EXPECT_EQ(rows(session, 1, 3), "c,r\nw\n\n");
   const std::string got = output.read();
@@ -628,7 +632,6 @@ TEST(HalfRedirected, KeysFromAFile) {
   const auto status = session.nextStatus();
   ASSERT_TRUE(status.has_value());
   EXPECT_TRUE(WIFEXITED(*status));
-  session.drain(50);
   // The report's last line end on row 25 scrolls the whole screen.
   const std::string report = session.row(24);
   EXPECT_EQ(rows(session, 19, 25),
@@ -647,11 +650,10 @@ TEST(StandardDescriptors, ClosedInputReadsAsItsEnd) {
   SessionOptions options;
   options.closedDescriptors = {0};
   Session session(options);
-  const auto status = session.nextStatus(1000);
-  ASSERT_TRUE(status.has_value()) << "still running after a second:\n" << session.dump();
+  const auto status = session.nextStatus();
+  ASSERT_TRUE(status.has_value()) << "still running:\n" << session.dump();
   EXPECT_TRUE(WIFEXITED(*status));
   EXPECT_EQ(WEXITSTATUS(*status), 1);
-  session.drain(50);
   const std::string report = "Input past end of file in module RAVLO2   at address ";
   EXPECT_EQ(session.row(23), kPrompt) << session.dump();
   EXPECT_EQ(session.row(24).substr(0, report.size()), report);
@@ -693,11 +695,10 @@ TEST(StandardDescriptors, OutputThatCannotBeWritten) {
     if (!c.errorToTerminal) options.errorFile = error.path();
     options.term = c.term;
     Session session(options);
-    const auto status = session.nextStatus(1000);
-    ASSERT_TRUE(status.has_value()) << "still running after a second:\n" << session.dump();
+    const auto status = session.nextStatus();
+    ASSERT_TRUE(status.has_value()) << "still running:\n" << session.dump();
     EXPECT_TRUE(WIFEXITED(*status));
     EXPECT_EQ(WEXITSTATUS(*status), 1);
-    session.drain(50);
     const std::string line = "resistor-trainer: cannot write the output: " + c.message;
     if (c.errorToTerminal) {
       // At column 1 of a row of its own, and the line end gave column 1: the terminal's own

@@ -14,10 +14,11 @@ printf 'set -g status off\nset -sg escape-time 10\n' > "$conf"
 
 tmux -L "$socket" -f "$conf" new-session -d -x 80 -y 25 "$program; echo \"exit status \$?\"; sleep 30"
 
-# Waits until the pane's row $1 (1-based) reads $2 exactly, up to 5 seconds.
+# Waits until the pane's row $1 (1-based) reads $2 exactly, up to 20 seconds (generous: a
+# loaded machine is slow).
 wait_row() {
   local row=$1 want=$2 got=""
-  for _ in $(seq 100); do
+  for _ in $(seq 400); do
     got=$(tmux -L "$socket" capture-pane -p -S $((row - 1)) -E $((row - 1)) | sed 's/ *$//')
     [[ "$got" == "$want" ]] && return 0
     sleep 0.05
@@ -50,7 +51,7 @@ tmux -L "$socket" send-keys "12" C-c
 wait_row 11 "How many colours shall we do ? 12*Break*"
 wait_row 12 "Hit any key to return to system"
 # Keys typed during the short pause before the wait are discarded: press until it ends.
-for _ in $(seq 50); do
+for _ in $(seq 200); do
   tmux -L "$socket" send-keys "x"
   sleep 0.1
   tmux -L "$socket" capture-pane -p | grep -q "exit status" && break

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console/screen/line_editor.h"
+#include "console/values/clock.h"
 #include "console/values/random.h"
 #include "support/memory_io.h"
 #include "trainer/menu.h"
@@ -39,8 +40,15 @@ TEST(ConsoleOnAStream, TheFitRuleCountsEveryByteOfTheRow) {
 }
 
 // Lines of plain typing are taken in one piece where the input offers the keys read ahead;
-// the bytes written are those of the editor fed key by key.
+// the bytes written are those of the editor fed key by key. The clock stands still, so both
+// runs of a drill ask the same questions.
 TEST(ConsoleOnAStream, LinesTakenWholeWriteWhatTheEditorWrites) {
+  struct FrozenClock {
+    FrozenClock() {
+      setClock([] { return TimeOfDay{12, 0, 0, 0}; });
+    }
+    ~FrozenClock() { setClock(nullptr); }
+  } frozen;
   const std::string longest(LineEditor::kMaxLength, '7');
   const std::string inputs[] = {
       "c\r3\r0\r\nred\r\n5\r\n\rw\r",                       // plain lines, CR LF ends
