@@ -30,7 +30,7 @@ void askColourQuestion(DrillContext& context) {
     console.writeNumber(colour.digit);
     writeLine(console, " ?");
     console.endLine();
-    if (lowered(console.inputText("")) == colour.name) {
+    if (isLoweredAs(console.inputText(""), colour.name)) {
       writeLine(console, "Correct ");
       addRight(context.score);
     } else {

@@ -1,5 +1,6 @@
 #include "trainer/drill.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace trainer {
@@ -29,6 +30,13 @@ std::string lowered(std::string_view text) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   return result;
+}
+
+bool isLoweredAs(std::string_view typed, std::string_view lowerText) {
+  // The same character, or the capital of a lower-case one.
+  return std::equal(
+      typed.begin(), typed.end(), lowerText.begin(), lowerText.end(),
+      [](char t, char l) { return t == l || (t >= 'A' && t <= 'Z' && t - 'A' + 'a' == l); });
 }
 
 void addRight(DrillScore& score) {

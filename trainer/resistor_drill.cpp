@@ -24,7 +24,7 @@ bool isValue(std::string_view typed, float base, int zeros) {
 
 std::string askColour(console::Console& console, std::string_view label) {
   console.writeText(label);
-  return lowered(normaliseColourName(console.inputText("")));
+  return loweredColourName(console.inputText(""));
 }
 
 // The plain text (the sign character, then the digits) with "," after each digit that has a
@@ -51,7 +51,7 @@ void runResistorDrill(console::Console& console, console::RandomSource& random) 
            DrillForm{{}, "         How many resistors shall we do ", askResistorQuestion});
 }
 
-std::string normaliseColourName(std::string_view text) {
+std::string loweredColourName(std::string_view typed) {
   static constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kShortForms{{
       {"blu", "blue"},
       {"yel", "yellow"},
@@ -60,11 +60,11 @@ std::string normaliseColourName(std::string_view text) {
       {"wht", "white"},
       {"blk", "black"},
   }};
-  const std::string typed = lowered(text);
+  std::string lower = lowered(typed);
   for (const auto& [shortForm, name] : kShortForms) {
-    if (typed == shortForm) return std::string(name);
+    if (lower == shortForm) return std::string(name);
   }
-  return std::string(text);
+  return lower;
 }
 
 std::string plainValueText(float base, int zeros) {

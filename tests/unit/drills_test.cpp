@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "console/values/clock.h"
@@ -257,11 +258,24 @@ TEST(ValueTexts, PlainAndGroupedForEveryMultiplier) {
 TEST(ValueTexts, ShortFormsOfColourNames) {
   const std::pair<const char*, const char*> cases[] = {
       {"blu", "blue"},  {"YEL", "yellow"}, {"Grey", "gray"},   {"brn", "brown"},
-      {"wht", "white"}, {"blk", "black"},  {"Gry", "Gry"},     {"bl", "bl"},
-      {"org", "org"},   {"grn", "grn"},    {"GREEN", "GREEN"}, {" blu", " blu"},
+      {"wht", "white"}, {"blk", "black"},  {"Gry", "gry"},     {"bl", "bl"},
+      {"org", "org"},   {"grn", "grn"},    {"GREEN", "green"}, {" blu", " blu"},
   };
   for (auto [typed, normalised] : cases) {
-    EXPECT_EQ(trainer::normaliseColourName(typed), normalised) << typed;
+    EXPECT_EQ(trainer::loweredColourName(typed), normalised) << typed;
+  }
+}
+
+TEST(ValueTexts, TypedTextAgainstALowerCaseName) {
+  // Only A-Z fold; "@" and "[" sit next to them, "`" and "{" next to a-z.
+  const std::tuple<const char*, const char*, bool> cases[] = {
+      {"black", "black", true},   {"BlAcK", "black", true}, {"blac", "black", false},
+      {"blacks", "black", false}, {"", "black", false},     {"", "", true},
+      {"@", "`", false},          {"[", "{", false},        {"black ", "black", false},
+  };
+  for (auto [typed, name, same] : cases) {
+    EXPECT_EQ(trainer::isLoweredAs(typed, name), same) << typed;
+    EXPECT_EQ(trainer::isLoweredAs(typed, name), trainer::lowered(typed) == name) << typed;
   }
 }
 
