@@ -44,6 +44,17 @@ std::string groupedDigits(std::string_view plain) {
   return text;
 }
 
+// Room for what numberTextTo may write (13 bytes), and for a base's sign and two digits
+// followed by at most nine zeros.
+constexpr std::size_t kValueTextSize = 16;
+
+// The plain text into `out` (kValueTextSize bytes); returns its length.
+std::size_t plainValueTextTo(char* out, float base, int zeros) {
+  const std::size_t length = console::numberTextTo(out, base);
+  std::fill_n(out + length, zeros, '0');
+  return length + static_cast<std::size_t>(zeros);
+}
+
 }  // namespace
 
 void runResistorDrill(console::Console& console, console::RandomSource& random) {
@@ -68,15 +79,13 @@ std::string loweredColourName(std::string_view typed) {
 }
 
 std::string plainValueText(float base, int zeros) {
-  char number[16];
-  const std::size_t length = console::numberTextTo(number, base);
-  std::string text(length + static_cast<std::size_t>(zeros), '0');
-  std::copy_n(number, length, text.begin());
-  return text;
+  char text[kValueTextSize];
+  return std::string(text, plainValueTextTo(text, base, zeros));
 }
 
 std::string groupedValueText(float base, int zeros) {
-  return groupedDigits(plainValueText(base, zeros));
+  char plain[kValueTextSize];
+  return groupedDigits(std::string_view(plain, plainValueTextTo(plain, base, zeros)));
 }
 
 void askResistorQuestion(DrillContext& context) {
