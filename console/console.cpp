@@ -74,19 +74,14 @@ void Console::writeNumber(float value) {
 
 std::string Console::inputText(std::string_view prompt) {
   for (;;) {
-    std::string line = readAnswer(prompt);
-    if (const auto text = parseTextField(line)) {
-      // Most often the field is the whole line.
-      if (text->size() != line.size()) line = std::string(*text);
-      return line;
-    }
+    if (const auto text = parseTextField(readAnswer(prompt))) return std::string(*text);
     refuse({});
   }
 }
 
 float Console::inputNumber(std::string_view prompt) {
   for (;;) {
-    const std::string line = readAnswer(prompt);
+    const std::string_view line = readAnswer(prompt);
     const NumberScan scan = scanNumberField(line, 0);
     if (scan.failure != ScanFailure::None) {
       refuse(failureMessage(failureKindOf(scan.failure)));
@@ -108,22 +103,22 @@ float Console::inputNumber(std::string_view prompt) {
 }
 
 // The prompt, then the line typed, shown as accepted.
-std::string Console::readAnswer(std::string_view prompt) {
+std::string_view Console::readAnswer(std::string_view prompt) {
   if (!prompt.empty()) putText(prompt);
   putText("? ");
-  std::string line = readLine();
+  const std::string_view line = readLine();
   output_.lineAccepted(line);
   return line;
 }
 
-std::string Console::readLine() {
+std::string_view Console::readLine() {
   if (io_.linesByTerminal()) return readTerminalLine();
   // Drawn nowhere, a line of plain typing that has been read whole is the editor's line as it
   // stands: taken in one piece rather than key by key.
   if (!output_.editsOnScreen()) {
     if (const auto plain = LineEditor::plainLine(io_.readAheadKeys())) {
       io_.takeKeys(plain->keys);
-      return std::string(plain->line);
+      return plain->line;
     }
   }
   LineEditor editor(screen_, output_.editsOnScreen());
@@ -139,7 +134,10 @@ std::string Console::readLine() {
     }
     const LineEditor::Outcome outcome = editor.feed(*key, io_.keyWaiting());
     for (int bells = editor.takeBells(); bells > 0; --bells) io_.bell();
-    if (outcome == LineEditor::Outcome::Enter) return editor.line();
+    if (outcome == LineEditor::Outcome::Enter) {
+      line_ = editor.line();
+      return line_;
+    }
     if (outcome == LineEditor::Outcome::Break) {
       editor.finishAtEnd();
       breakRun();
@@ -148,14 +146,14 @@ std::string Console::readLine() {
 }
 
 // The terminal has edited the line: its characters as they came, none of the editor's keys.
-std::string Console::readTerminalLine() {
-  std::string line;
+std::string_view Console::readTerminalLine() {
+  line_.clear();
   for (;;) {
     const std::optional<Key> key = io_.readKey(screen_);
     if (!key) raiseFailure(FailureKind::InputPastEnd);
-    if (key->code == 13) return line;
+    if (key->code == 13) return line_;
     if (key->code == 3) breakRun();
-    line.push_back(static_cast<char>(key->code));
+    line_.push_back(static_cast<char>(key->code));
   }
 }
 

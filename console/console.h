@@ -45,15 +45,18 @@ class Console {
   const Screen& screen() const { return screen_; }
 
  private:
-  std::string readAnswer(std::string_view prompt);
-  std::string readLine();
-  std::string readTerminalLine();
+  // The line typed, valid until the next line is read: the keys as they came where the line
+  // was taken in one piece, else `line_`.
+  std::string_view readAnswer(std::string_view prompt);
+  std::string_view readLine();
+  std::string_view readTerminalLine();
   void refuse(std::string_view message);
   void terminationWait();
 
   ConsoleIo& io_;
   Screen screen_;
   Output output_;
+  std::string line_;  // the last line the editor or the terminal gave
 };
 
 }  // namespace console
