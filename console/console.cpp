@@ -121,6 +121,11 @@ std::string_view Console::readLine() {
       return plain->line;
     }
   }
+  return editLine();
+}
+
+// Key by key through the line editor, drawn where the output shows it.
+std::string_view Console::editLine() {
   LineEditor editor(screen_, output_.editsOnScreen());
   for (;;) {
     if (output_.editsOnScreen()) {

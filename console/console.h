@@ -49,6 +49,7 @@ class Console {
   // was taken in one piece, else `line_`.
   std::string_view readAnswer(std::string_view prompt);
   std::string_view readLine();
+  std::string_view editLine();
   std::string_view readTerminalLine();
   void refuse(std::string_view message);
   void terminationWait();
