@@ -24,11 +24,15 @@ float readCount(console::Console& console, std::string_view prompt) {
 
 }  // namespace
 
-std::string lowered(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) {
+void lowerInPlace(std::string& text) {
+  for (char& c : text) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
+}
+
+std::string lowered(std::string_view text) {
+  std::string result(text);
+  lowerInPlace(result);
   return result;
 }
 

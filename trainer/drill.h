@@ -43,6 +43,7 @@ void showSummary(console::Console& console, const DrillScore& score);
 
 // A-Z become a-z; nothing else changes.
 std::string lowered(std::string_view text);
+void lowerInPlace(std::string& text);
 // Whether `typed` with A-Z lowered is `lowerText`, without a lowered copy.
 bool isLoweredAs(std::string_view typed, std::string_view lowerText);
 

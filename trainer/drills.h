@@ -18,8 +18,9 @@ void askColourQuestion(DrillContext& context);
 void askResistorQuestion(DrillContext& context);
 void askToleranceQuestion(DrillContext& context);
 
-// The typed colour with A-Z lowered and the six short forms spelled out.
-std::string loweredColourName(std::string_view typed);
+// The typed colour with A-Z lowered and the six short forms spelled out. Taken by value: a
+// typed answer is lowered where it stands.
+std::string loweredColourName(std::string typed);
 // The value `base` followed by `zeros` zeros (the multiplier band's digit), written out:
 // " 47000"; grouped in thousands: " 47,000".
 std::string plainValueText(float base, int zeros);

@@ -62,7 +62,7 @@ void runResistorDrill(console::Console& console, console::RandomSource& random) 
            DrillForm{{}, "         How many resistors shall we do ", askResistorQuestion});
 }
 
-std::string loweredColourName(std::string_view typed) {
+std::string loweredColourName(std::string typed) {
   static constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kShortForms{{
       {"blu", "blue"},
       {"yel", "yellow"},
@@ -71,11 +71,11 @@ std::string loweredColourName(std::string_view typed) {
       {"wht", "white"},
       {"blk", "black"},
   }};
-  std::string lower = lowered(typed);
+  lowerInPlace(typed);
   for (const auto& [shortForm, name] : kShortForms) {
-    if (lower == shortForm) return std::string(name);
+    if (typed == shortForm) return std::string(name);
   }
-  return lower;
+  return typed;
 }
 
 std::string plainValueText(float base, int zeros) {
