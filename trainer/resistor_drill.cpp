@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <utility>
 
 #include "console/values/number_format.h"
@@ -44,14 +45,16 @@ std::string groupedDigits(std::string_view plain) {
   return text;
 }
 
-// Room for what numberTextTo may write (13 bytes), and for a base's sign and two digits
-// followed by at most nine zeros.
-constexpr std::size_t kValueTextSize = 16;
+// As many zeros as a multiplier adds, and room for any number's text (at most 13 bytes)
+// followed by them.
+constexpr std::string_view kZeros = "000000000";
+constexpr std::size_t kValueTextSize = 13 + kZeros.size();
 
-// The plain text into `out` (kValueTextSize bytes); returns its length.
+// The plain text into `out` (kValueTextSize bytes); returns its length. `zeros`: 0 to 9.
 std::size_t plainValueTextTo(char* out, float base, int zeros) {
   const std::size_t length = console::numberTextTo(out, base);
-  std::fill_n(out + length, zeros, '0');
+  // All nine copied at once; `zeros` of them are kept.
+  std::memcpy(out + length, kZeros.data(), kZeros.size());
   return length + static_cast<std::size_t>(zeros);
 }
 
