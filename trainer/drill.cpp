@@ -24,12 +24,6 @@ float readCount(console::Console& console, std::string_view prompt) {
 
 }  // namespace
 
-void lowerInPlace(std::string& text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-}
-
 std::string lowered(std::string_view text) {
   std::string result(text);
   lowerInPlace(result);

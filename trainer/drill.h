@@ -43,7 +43,12 @@ void showSummary(console::Console& console, const DrillScore& score);
 
 // A-Z become a-z; nothing else changes.
 std::string lowered(std::string_view text);
-void lowerInPlace(std::string& text);
+// Inline: a few instructions, run on every typed colour.
+inline void lowerInPlace(std::string& text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+}
 // Whether `typed` with A-Z lowered is `lowerText`, without a lowered copy.
 bool isLoweredAs(std::string_view typed, std::string_view lowerText);
 
