@@ -58,6 +58,13 @@ void expectWholeScreenScrolls(Session& session) {
   EXPECT_EQ(session.row(24), "Z") << "a scroll region was left behind";
 }
 
+// After a continue: raw mode again and the screen as it was, the cursor at the prompt's
+// answer column (42) and shown.
+bool takenAgainAsBefore(const Session& session, const std::string& before) {
+  return !sameSettings(session.settings(), session.initialSettings()) && session.dump() == before &&
+         session.cursorColumn() == 42 && session.cursor().visible;
+}
+
 void expectGivenBack(Session& session) {
   EXPECT_TRUE(sameSettings(session.settings(), session.initialSettings()))
       << "now " << describeSettings(session.settings()) << ", before "
@@ -413,10 +420,8 @@ TEST(Terminal, StopAndContinue) {
   ASSERT_TRUE(status.has_value());
   EXPECT_TRUE(WIFCONTINUED(*status));
   // Raw mode again and the screen redrawn in full.
-  ASSERT_TRUE(session.waitUntil([&] {
-    return !sameSettings(session.settings(), session.initialSettings()) &&
-           session.dump() == before && session.cursorColumn() == 42 && session.cursor().visible;
-  })) << session.dump();
+  ASSERT_TRUE(session.waitUntil([&] { return takenAgainAsBefore(session, before); }))
+      << session.dump();
   // Keys are keys again, not echoed.
   session.send("w\r");
   status = session.nextStatus();
@@ -447,9 +452,7 @@ TEST(Terminal, StopFromOutsideAndContinue) {
   ASSERT_TRUE(status.has_value());
   EXPECT_TRUE(WIFCONTINUED(*status));
   ASSERT_TRUE(session.waitUntil([&] {
-    return !sameSettings(session.settings(), session.initialSettings()) &&
-           session.dump() == before && session.cursorColumn() == 42 && session.cursor().visible &&
-           session.cursor().shape == 2;
+    return takenAgainAsBefore(session, before) && session.cursor().shape == 2;
   })) << describeSettings(session.settings())
       << "\n"
       << session.dump();
@@ -496,10 +499,8 @@ TEST(Terminal, ContinuedInTheBackgroundWaitsForTheForeground) {
   status = session.nextStatus();
   ASSERT_TRUE(status.has_value());
   EXPECT_TRUE(WIFCONTINUED(*status));
-  ASSERT_TRUE(session.waitUntil([&] {
-    return !sameSettings(session.settings(), session.initialSettings()) &&
-           session.dump() == before && session.cursorColumn() == 42 && session.cursor().visible;
-  })) << session.dump();
+  ASSERT_TRUE(session.waitUntil([&] { return takenAgainAsBefore(session, before); }))
+      << session.dump();
   session.send("w\r");
   status = session.nextStatus();
   ASSERT_TRUE(status.has_value());
