@@ -82,7 +82,7 @@ Outcome run(std::vector<std::string> arguments, Output output = Output::file) {
   ::fcntl(input[0], F_SETFL, O_NONBLOCK);
   char buffer[64];
   for (ssize_t n; (n = ::read(input[0], buffer, sizeof buffer)) > 0;)
-    result.unread.append(buffer, n);
+    result.unread.append(buffer, static_cast<std::size_t>(n));
   ::close(input[0]);
   result.out = readFile(out.path);
   result.err = readFile(err.path);
