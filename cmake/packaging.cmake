@@ -78,6 +78,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps (from dpkg-dev) works out the Depends line from the binary.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# It goes by the symbols the program takes from libc, not by the version a packed relocation
+# table needs of the loader: that floor is said here.
+if(RT_PACK_RELATIVE_RELOCS AND RT_LINKER_PACKS_RELATIVE_RELOCS AND RT_LOADER_READS_PACKED_RELOCS)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.36)")
+endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 # Debian installs under /usr whatever CMAKE_INSTALL_PREFIX says for `cmake --install`.
