@@ -203,8 +203,12 @@ TEST(Version, TheManualPageHeaderNamesTheProjectVersion) {
 }
 
 TEST(Version, TheWebPackageHasTheProjectVersion) {
-  EXPECT_NE(sourceFile("web/package.json").find("\n  \"version\": \"" RT_PROJECT_VERSION "\",\n"),
-            std::string::npos);
+  const std::string package = sourceFile("web/package.json");
+  // Its first "version" is the package's own; those of its dependencies are in the lock file.
+  const std::size_t at = package.find("\"version\": \"");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(package.substr(at, package.find('\n', at) - at),
+            "\"version\": \"" RT_PROJECT_VERSION "\",");
 }
 
 TEST(Version, TheChangelogBeginsWithTheProjectVersion) {
