@@ -1,12 +1,17 @@
-// Entry point: bring up the console, run the menu, and give the terminal back on every end.
+// Entry point: answer the command line, or bring up the console, run the menu, and give the
+// terminal back on every end.
 
+#include "app/command_line.h"
 #include "console/console.h"
 #include "console/platform/open_console_io.h"
 #include "console/platform/standard_descriptors.h"
 #include "console/values/random.h"
 #include "trainer/menu.h"
 
-int main() {
+int main(int argc, char** argv) {
+  // Decided before the console opens, so that an argument never touches the terminal.
+  const app::CommandLine commandLine = app::readCommandLine(argc, argv);
+  if (commandLine.request != app::Request::run) return app::answer(commandLine);
   console::holdStandardDescriptors();
   int status = 0;
   int outputError = 0;

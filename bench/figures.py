@@ -308,6 +308,10 @@ def main():
             print(f"      {value:8,.0f}  {function[:110]}")
 
     print("\nStart-up (callgrind; the program's first part ends at its first read, the prompt)")
+    # Both are linked alike: their relative relocations packed (DT_RELR) or both not.
+    dynamic = subprocess.run(["readelf", "-d", program], capture_output=True, text=True).stdout
+    print("      relative relocations: "
+          + ("packed (-z pack-relative-relocs)" if "(RELR)" in dynamic else "not packed"))
     w_keys = folder / "w.in"
     w_keys.write_bytes(b"w\r")
     dumps = callgrind(program, folder / "startup.callgrind", w_keys, ["--dump-before=read"])
