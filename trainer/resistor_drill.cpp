@@ -12,17 +12,6 @@ namespace trainer {
 
 namespace {
 
-// Whether the typed number is the value `base` followed by `zeros` zeros, the number its plain
-// text scans to. That is exact in a double (two digits, at most nine zeros), so it is formed
-// here rather than scanned. A typed value that cannot be scanned (beyond the double range, a
-// broken suffix) is wrong.
-bool isValue(std::string_view typed, float base, int zeros) {
-  double value = base;
-  for (int i = 0; i < zeros; ++i) value *= 10;
-  const console::LeadingNumber answer = console::scanLeadingNumber(typed);
-  return answer.failure == console::ScanFailure::None && answer.value == value;
-}
-
 std::string askColour(console::Console& console, std::string_view label) {
   console.writeText(label);
   return loweredColourName(console.inputText(""));
@@ -81,6 +70,15 @@ std::string loweredColourName(std::string typed) {
   return typed;
 }
 
+// The value is exact in a double (two digits, at most nine zeros), so it is formed here rather
+// than scanned out of the plain text.
+bool isValueAnswer(std::string_view typed, float base, int zeros) {
+  double value = base;
+  for (int i = 0; i < zeros; ++i) value *= 10;
+  const console::LeadingNumber answer = console::scanLeadingNumber(typed);
+  return answer.failure == console::ScanFailure::None && answer.value == value;
+}
+
 std::string plainValueText(float base, int zeros) {
   char text[kValueTextSize];
   return std::string(text, plainValueTextTo(text, base, zeros));
@@ -106,7 +104,7 @@ void askResistorQuestion(DrillContext& context) {
     writeLine(console, multiplier);
     console.endLine();
     const std::string typed = console.inputText("Awnser (without commas)");
-    if (isValue(typed, row.base, m)) {
+    if (isValueAnswer(typed, row.base, m)) {
       writeLine(console, "correct ");
       addRight(context.score);
     } else {

@@ -5,13 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "console/values/clock.h"
+#include "console/values/number_scan.h"
 #include "console/values/random.h"
 #include "support/session.h"
+#include "trainer/tables.h"
 
 namespace {
 
@@ -253,6 +256,29 @@ TEST(ValueTexts, PlainAndGroupedForEveryMultiplier) {
   EXPECT_EQ(trainer::groupedValueText(82, 5), " 8,200,000");
   EXPECT_EQ(trainer::groupedValueText(22, 8), " 2,200,000,000");
   EXPECT_EQ(trainer::plainValueText(82, 9), " 82000000000");
+}
+
+// Every value the drill can ask for, every row of the table with every multiplier: the value
+// is right, one more or one less is wrong (beyond 2^24 a float could not tell them apart), and
+// the plain text the drill builds is its digits and scans to it.
+TEST(ValueTexts, EveryValueAnswerOfTheTable) {
+  for (const trainer::ValueEntry& row : trainer::kValueTable) {
+    std::int64_t value = static_cast<std::int64_t>(row.base);
+    for (int m = 1; m <= 9; ++m) {
+      value *= 10;
+      SCOPED_TRACE(testing::Message() << row.base << " with " << m << " zeros");
+      const std::string digits = std::to_string(value);
+      const std::string plain = trainer::plainValueText(row.base, m);
+      EXPECT_EQ(plain, " " + digits);
+      const console::LeadingNumber scanned = console::scanLeadingNumber(plain);
+      EXPECT_EQ(scanned.failure, console::ScanFailure::None);
+      EXPECT_EQ(scanned.value, static_cast<double>(value));
+      EXPECT_TRUE(trainer::isValueAnswer(digits, row.base, m));
+      EXPECT_TRUE(trainer::isValueAnswer(plain, row.base, m));
+      EXPECT_FALSE(trainer::isValueAnswer(std::to_string(value + 1), row.base, m));
+      EXPECT_FALSE(trainer::isValueAnswer(std::to_string(value - 1), row.base, m));
+    }
+  }
 }
 
 TEST(ValueTexts, ShortFormsOfColourNames) {
