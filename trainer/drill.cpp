@@ -32,10 +32,8 @@ std::string lowered(std::string_view text) {
 }
 
 bool isLoweredAs(std::string_view typed, std::string_view lowerText) {
-  // The same character, or the capital of a lower-case one.
-  return std::equal(
-      typed.begin(), typed.end(), lowerText.begin(), lowerText.end(),
-      [](char t, char l) { return t == l || (t >= 'A' && t <= 'Z' && t - 'A' + 'a' == l); });
+  return std::equal(typed.begin(), typed.end(), lowerText.begin(), lowerText.end(),
+                    [](char t, char l) { return console::lowerAscii(t) == l; });
 }
 
 void addRight(DrillScore& score) {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "console/values/ascii.h"
 #include "console/values/random.h"
 
 namespace trainer {
@@ -41,13 +42,12 @@ void addRight(DrillScore& score);
 void runDrill(console::Console& console, console::RandomSource& random, const DrillForm& drill);
 void showSummary(console::Console& console, const DrillScore& score);
 
-// A-Z become a-z; nothing else changes.
+// The three forms of lowering the drills use, each byte by console::lowerAscii.
+// A copy with A-Z lowered.
 std::string lowered(std::string_view text);
 // Inline: a few instructions, run on every typed colour.
 inline void lowerInPlace(std::string& text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  for (char& c : text) c = console::lowerAscii(c);
 }
 // Whether `typed` with A-Z lowered is `lowerText`, without a lowered copy.
 bool isLoweredAs(std::string_view typed, std::string_view lowerText);

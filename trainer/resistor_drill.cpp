@@ -34,10 +34,9 @@ std::string groupedDigits(std::string_view plain) {
   return text;
 }
 
-// As many zeros as a multiplier adds, and room for any number's text (at most 13 bytes)
-// followed by them.
+// As many zeros as a multiplier adds, and room for any number's text followed by them.
 constexpr std::string_view kZeros = "000000000";
-constexpr std::size_t kValueTextSize = 13 + kZeros.size();
+constexpr std::size_t kValueTextSize = console::kNumberTextSize + kZeros.size();
 
 // The plain text into `out` (kValueTextSize bytes); returns its length. `zeros`: 0 to 9.
 std::size_t plainValueTextTo(char* out, float base, int zeros) {

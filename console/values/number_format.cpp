@@ -22,6 +22,11 @@ constexpr int kShownDigits = 7;
 constexpr int kWideDecimals = 15;
 constexpr int kLayoutLimit = 7;  // fixed layout: at most 7 places before and after the point
 constexpr float kWholeLimit = 10000000.0f;
+// The longest layout is the scientific one: the sign, the digits with a point after the first,
+// then "E", the exponent's sign and two digits. The fixed one takes the sign, the point and at
+// most 7 digits.
+static_assert(kNumberTextSize == 1 + kShownDigits + 1 + 4);
+static_assert(kNumberTextSize > 1 + 1 + kLayoutLimit);
 
 // Writes the exponent with its sign and two digits; a float's lies within -45 to +38.
 char* putExponent(char* p, int exponent) {
@@ -132,7 +137,7 @@ std::size_t numberTextTo(char* out, float value) {
 }
 
 std::string numberText(float value) {
-  char text[16];
+  char text[kNumberTextSize];
   return std::string(text, numberTextTo(text, value));
 }
 

@@ -292,6 +292,22 @@ TEST(ValueTexts, ShortFormsOfColourNames) {
   }
 }
 
+// Every byte: only A to Z change, each to its lower-case letter; the three forms agree.
+TEST(ValueTexts, LoweringChangesOnlyAToZ) {
+  std::string all;
+  std::string expected;
+  for (int b = 0; b < 256; ++b) {
+    all.push_back(static_cast<char>(b));
+    expected.push_back(static_cast<char>(b >= 'A' && b <= 'Z' ? b + 32 : b));
+  }
+  EXPECT_EQ(trainer::lowered(all), expected);
+  std::string inPlace = all;
+  trainer::lowerInPlace(inPlace);
+  EXPECT_EQ(inPlace, expected);
+  EXPECT_TRUE(trainer::isLoweredAs(all, expected));
+  EXPECT_FALSE(trainer::isLoweredAs(all, all));
+}
+
 TEST(ValueTexts, TypedTextAgainstALowerCaseName) {
   // Only A-Z fold; "@" and "[" sit next to them, "`" and "{" next to a-z.
   const std::tuple<const char*, const char*, bool> cases[] = {
