@@ -126,6 +126,51 @@ TEST(ConsoleOnAStream, LinesEditedOnTheInputsTerminalStayOffTheStream) {
   EXPECT_EQ(con.screen().cursorColumn, 1);
 }
 
+// A terminal that edits each line itself: the texts go out as plain lines, and the typed line
+// is written after its prompt only where the output is not that terminal, whose echo has shown
+// it. Nothing reaches the screen model.
+TEST(ConsoleOnTerminalLines, BothKindsLineBreakAndEnd) {
+  const std::string report =
+      "\r\nInput past end of file in module RAVLO2   at address 817C:009E\r\n";
+  const std::string wait = "\r\nHit any key to return to system";
+  struct Case {
+    const char* name;
+    bool echoed;  // the output is the terminal
+    std::string input;
+    std::string output;
+    int status;  // -1: the line is read
+  };
+  const Case cases[] = {
+      {"a line, to a stream", false, "ab\r", "q p? ab\r\n", -1},
+      {"a line, echoed", true, "ab\r", "q p? ", -1},
+      {"the interrupt, to a stream", false, "\x03", "q p? *Break*", 0},
+      {"the interrupt, echoed: the wait reads a line", true, "\x03", "q p? *Break*" + wait, 0},
+      {"the end of input, to a stream", false, "ab", "q p? " + report, 1},
+      {"the end of input, echoed", true, "ab", "q p? " + report + wait, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryIo io(c.input, /*inputIsTerminal=*/true, c.echoed);
+    io.letTheTerminalEditLines();
+    Console con(io);
+    con.writeText("q ");
+    int status = -1;
+    try {
+      try {
+        EXPECT_EQ(con.inputText("p"), "ab");
+        EXPECT_EQ(con.column(), 1);
+      } catch (const RunFailure& failure) {
+        con.failRun(failure);
+      }
+    } catch (const ProgramEnd& end) {
+      status = end.status;
+    }
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(io.output(), c.output);
+    EXPECT_EQ(con.screen().dump(), std::string(25, '\n'));
+  }
+}
+
 TEST(ConsoleOnAScreen, TextsPromptsAndPlacing) {
   MemoryIo io("12\r", /*inputIsTerminal=*/true, /*outputIsTerminal=*/true);
   Console con(io);
