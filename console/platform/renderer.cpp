@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <span>
+#include <utility>
 
 #include "console/platform/cp437.h"
 
@@ -112,7 +113,7 @@ bool backgroundEraseFor(std::string_view term, bool inTmux, bool inScreen) {
 }
 
 Renderer::Renderer(TerminalTraits traits, int cursorRow, int cursorColumn)
-    : traits_(traits), row_(cursorRow), column_(cursorRow > 0 ? cursorColumn : 0) {
+    : traits_(std::move(traits)), row_(cursorRow), column_(cursorRow > 0 ? cursorColumn : 0) {
   for (auto& row : front_) row.fill(kBlank);
 }
 

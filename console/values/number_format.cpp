@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <version>
 
 #if !defined(__cpp_lib_to_chars)
@@ -41,13 +42,9 @@ char* putExponent(char* p, int exponent) {
 
 std::size_t numberTextTo(char* out, float value) {
   // No decimal form: fixed texts of the same shape, sign place first.
-  if (std::isnan(value)) {
-    std::memcpy(out, " nan", 4);
-    return 4;
-  }
-  if (std::isinf(value)) {
-    std::memcpy(out, value < 0 ? "-inf" : " inf", 4);
-    return 4;
+  if (std::isnan(value) || std::isinf(value)) {
+    const std::string_view text = std::isnan(value) ? " nan" : value < 0 ? "-inf" : " inf";
+    return text.copy(out, text.size());
   }
 
   char* p = out;
