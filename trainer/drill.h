@@ -47,7 +47,10 @@ void showSummary(console::Console& console, const DrillScore& score);
 std::string lowered(std::string_view text);
 // Inline: a few instructions, run on every typed colour.
 inline void lowerInPlace(std::string& text) {
-  for (char& c : text) c = console::lowerAscii(c);
+  // Stored only where it changes: the loop of a few bytes is not made a vector loop.
+  for (char& c : text) {
+    if (const char lower = console::lowerAscii(c); lower != c) c = lower;
+  }
 }
 // Whether `typed` with A-Z lowered is `lowerText`, without a lowered copy.
 bool isLoweredAs(std::string_view typed, std::string_view lowerText);

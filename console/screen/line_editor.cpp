@@ -41,11 +41,20 @@ constexpr std::array<Action, 32> kControlActions = [] {
   return actions;
 }();
 
+// Every character code's action, the control codes' above and Type for the rest: one load for a
+// typed key.
+constexpr std::array<Action, 256> kCharActions = [] {
+  std::array<Action, 256> actions{};
+  actions.fill(Action::Type);
+  std::copy(kControlActions.begin(), kControlActions.end(), actions.begin());
+  return actions;
+}();
+
 Action actionOf(Key key) {
   using Kind = Key::Kind;
   switch (key.kind) {
     case Kind::Char:
-      return key.code < kControlActions.size() ? kControlActions[key.code] : Action::Type;
+      return kCharActions[key.code];
     case Kind::Left:
       return Action::Left;
     case Kind::Right:

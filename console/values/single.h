@@ -7,13 +7,15 @@
 namespace console {
 
 // Rounds toward minus infinity. Inline and without the C library's floor, which would bring the
-// shared libm to start-up: a magnitude of 2^52 or more is whole already (as are the infinities,
-// and a NaN stays one); below it, truncation is exact and lies at most one above x. For the
-// picks' positive products that is one conversion there and back.
+// shared libm to start-up. Below 2^52 truncation is exact: above 0 (the picks' products) it is
+// the whole part, one conversion there and back; below 0 it lies at most one above x. Zeros,
+// magnitudes of 2^52 or more and the infinities are whole already, and a NaN stays one.
 constexpr double wholePart(double x) {
-  if (!(x > -0x1p52 && x < 0x1p52)) return x;
+  if (x > 0 && x < 0x1p52) [[likely]] {
+    return static_cast<double>(static_cast<std::int64_t>(x));
+  }
+  if (!(x > -0x1p52 && x < 0)) return x;
   const auto truncated = static_cast<double>(static_cast<std::int64_t>(x));
-  if (truncated == x) return x;  // keeps -0
   return truncated > x ? truncated - 1 : truncated;
 }
 

@@ -147,6 +147,13 @@ TEST(WholePart, RoundsTowardMinusInfinity) {
     EXPECT_EQ(wholePart(c[0]), c[1]) << c[0];
     EXPECT_EQ(wholePart(c[0]), std::floor(c[0])) << c[0];
   }
+  // Both signs, fractions and whole numbers, near and far from zero, against the C library.
+  for (double x = 1e-3; x < 1e18; x *= 1.37) {
+    for (const double v :
+         {x, -x, x + 0.5, -x - 0.5, std::nextafter(x, 0.0), -std::nextafter(x, 0.0)}) {
+      EXPECT_EQ(wholePart(v), std::floor(v)) << v;
+    }
+  }
   EXPECT_TRUE(std::signbit(wholePart(-0.0)));
   EXPECT_FALSE(std::signbit(wholePart(0.0)));
   EXPECT_EQ(wholePart(INFINITY), INFINITY);
