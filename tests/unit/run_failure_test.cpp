@@ -137,17 +137,23 @@ TEST(FailureSites, EveryCallInTheSourcesHasARow) {
   EXPECT_EQ(calls, static_cast<int>(std::size(kFailureSites)));
 }
 
-// The manual's two reports, the one from a pipe and the one on a terminal that edits its lines
-// itself, in that order, are those the program writes.
-TEST(FailureSites, TheManualsExamplesAreReal) {
-  const std::string manual =
-      fileText(std::filesystem::path(RT_SOURCE_DIR) / "man" / "resistor-trainer.6");
+// The reports a text shows, in order.
+std::vector<std::string> addressesIn(const std::string& text) {
   const std::regex report("Input past end of file in module RAVLO2   at address ([0-9A-F:]+)");
   std::vector<std::string> shown;
-  for (std::sregex_iterator it(manual.begin(), manual.end(), report), end; it != end; ++it) {
+  for (std::sregex_iterator it(text.begin(), text.end(), report), end; it != end; ++it) {
     shown.push_back((*it)[1]);
   }
+  return shown;
+}
+
+// The manual's two reports, the one from a pipe and the one on a terminal that edits its lines
+// itself, in that order, are those the program writes; the README shows the pipe's.
+TEST(FailureSites, TheManualsExamplesAreReal) {
+  const std::filesystem::path root = RT_SOURCE_DIR;
+  const std::vector<std::string> shown = addressesIn(fileText(root / "man" / "resistor-trainer.6"));
   ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(addressesIn(fileText(root / "README.md")), std::vector<std::string>{shown[0]});
 
   const testing_support::SessionResult piped = testing_support::runSession("x\r\nab");
   EXPECT_NE(piped.output.find("at address " + shown[0] + "\r\n"), std::string::npos)
