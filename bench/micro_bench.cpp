@@ -19,7 +19,7 @@ constexpr std::array<float, 8> kValues{5.0f,       82.0f,      1000000.0f, 50.8f
                                        -0.000125f, 3.3333333f, 1.0e20f,    16777216.0f};
 
 void numberTextTo(benchmark::State& state) {
-  char out[16];
+  char out[console::kNumberTextSize];
   std::size_t i = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(console::numberTextTo(out, kValues[i++ % kValues.size()]));

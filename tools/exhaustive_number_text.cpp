@@ -120,7 +120,7 @@ void work(Shared& shared) {
       const float value = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
       if (!std::isfinite(value)) continue;
       ++checked;
-      char text[16];
+      char text[console::kNumberTextSize];
       const std::size_t length = console::numberTextTo(text, value);
       char wide[40];
       wideForm(wide, value);

@@ -1,7 +1,8 @@
 #include "trainer/drill.h"
 
 #include <algorithm>
-#include <cmath>
+
+#include "console/values/single.h"
 
 namespace trainer {
 
@@ -10,7 +11,7 @@ namespace {
 // Counting down by 1 stays exact in a Single up to 2^24; a count that is negative, fractional
 // or larger would never reach the summary.
 bool isUsableCount(float count) {
-  return count >= 0 && count <= 16777216.0f && std::floor(count) == count;
+  return count >= 0 && count <= 16777216.0f && console::wholePart(count) == count;
 }
 
 float readCount(console::Console& console, std::string_view prompt) {
@@ -31,10 +32,8 @@ std::string lowered(std::string_view text) {
 }
 
 bool isLoweredAs(std::string_view typed, std::string_view lowerText) {
-  // The same character, or the capital of a lower-case one.
-  return std::equal(
-      typed.begin(), typed.end(), lowerText.begin(), lowerText.end(),
-      [](char t, char l) { return t == l || (t >= 'A' && t <= 'Z' && t - 'A' + 'a' == l); });
+  return std::equal(typed.begin(), typed.end(), lowerText.begin(), lowerText.end(),
+                    [](char t, char l) { return console::lowerAscii(t) == l; });
 }
 
 void addRight(DrillScore& score) {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "console/values/ascii.h"
 #include "console/values/random.h"
 
 namespace trainer {
@@ -41,12 +42,14 @@ void addRight(DrillScore& score);
 void runDrill(console::Console& console, console::RandomSource& random, const DrillForm& drill);
 void showSummary(console::Console& console, const DrillScore& score);
 
-// A-Z become a-z; nothing else changes.
+// The three forms of lowering the drills use, each byte by console::lowerAscii.
+// A copy with A-Z lowered.
 std::string lowered(std::string_view text);
 // Inline: a few instructions, run on every typed colour.
 inline void lowerInPlace(std::string& text) {
+  // Stored only where it changes: the loop of a few bytes is not made a vector loop.
   for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (const char lower = console::lowerAscii(c); lower != c) c = lower;
   }
 }
 // Whether `typed` with A-Z lowered is `lowerText`, without a lowered copy.

@@ -24,6 +24,9 @@ std::string loweredColourName(std::string typed);
 // The value `base` followed by `zeros` zeros (the multiplier band's digit), written out:
 // " 47000"; grouped in thousands: " 47,000".
 std::string plainValueText(float base, int zeros);
+// Whether the typed answer scans to the number the plain text of that value scans to. A typed
+// value that cannot be scanned (beyond the double range, a broken suffix) is wrong.
+bool isValueAnswer(std::string_view typed, float base, int zeros);
 std::string groupedValueText(float base, int zeros);
 
 }  // namespace trainer

@@ -12,17 +12,6 @@ namespace trainer {
 
 namespace {
 
-// Whether the typed number is the value `base` followed by `zeros` zeros, the number its plain
-// text scans to. That is exact in a double (two digits, at most nine zeros), so it is formed
-// here rather than scanned. A typed value that cannot be scanned (beyond the double range, a
-// broken suffix) is wrong.
-bool isValue(std::string_view typed, float base, int zeros) {
-  double value = base;
-  for (int i = 0; i < zeros; ++i) value *= 10;
-  const console::LeadingNumber answer = console::scanLeadingNumber(typed);
-  return answer.failure == console::ScanFailure::None && answer.value == value;
-}
-
 std::string askColour(console::Console& console, std::string_view label) {
   console.writeText(label);
   return loweredColourName(console.inputText(""));
@@ -45,10 +34,9 @@ std::string groupedDigits(std::string_view plain) {
   return text;
 }
 
-// As many zeros as a multiplier adds, and room for any number's text (at most 13 bytes)
-// followed by them.
+// As many zeros as a multiplier adds, and room for any number's text followed by them.
 constexpr std::string_view kZeros = "000000000";
-constexpr std::size_t kValueTextSize = 13 + kZeros.size();
+constexpr std::size_t kValueTextSize = console::kNumberTextSize + kZeros.size();
 
 // The plain text into `out` (kValueTextSize bytes); returns its length. `zeros`: 0 to 9.
 std::size_t plainValueTextTo(char* out, float base, int zeros) {
@@ -81,6 +69,15 @@ std::string loweredColourName(std::string typed) {
   return typed;
 }
 
+// The value is exact in a double (two digits, at most nine zeros), so it is formed here rather
+// than scanned out of the plain text.
+bool isValueAnswer(std::string_view typed, float base, int zeros) {
+  double value = base;
+  for (int i = 0; i < zeros; ++i) value *= 10;
+  const console::LeadingNumber answer = console::scanLeadingNumber(typed);
+  return answer.failure == console::ScanFailure::None && answer.value == value;
+}
+
 std::string plainValueText(float base, int zeros) {
   char text[kValueTextSize];
   return std::string(text, plainValueTextTo(text, base, zeros));
@@ -106,7 +103,7 @@ void askResistorQuestion(DrillContext& context) {
     writeLine(console, multiplier);
     console.endLine();
     const std::string typed = console.inputText("Awnser (without commas)");
-    if (isValue(typed, row.base, m)) {
+    if (isValueAnswer(typed, row.base, m)) {
       writeLine(console, "correct ");
       addRight(context.score);
     } else {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
+#include <utility>
 
 #include "console/platform/cp437.h"
 
@@ -111,17 +113,12 @@ bool backgroundEraseFor(std::string_view term, bool inTmux, bool inScreen) {
 }
 
 Renderer::Renderer(TerminalTraits traits, int cursorRow, int cursorColumn)
-    : traits_(traits), row_(cursorRow), column_(cursorRow > 0 ? cursorColumn : 0) {
+    : traits_(std::move(traits)), row_(cursorRow), column_(cursorRow > 0 ? cursorColumn : 0) {
   for (auto& row : front_) row.fill(kBlank);
 }
 
 std::string_view Renderer::glyph(std::uint8_t byte) const {
-  static constexpr std::string_view kPrintable =
-      " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`"
-      "abcdefghijklmnopqrstuvwxyz{|}~";
-  if (byte >= 32 && byte < 127) return kPrintable.substr(byte - 32u, 1);
-  if (byte == 0) return " ";
-  return traits_.utf8 ? cp437Glyph(byte) : std::string_view("?");
+  return cellGlyph(byte, traits_.utf8);
 }
 
 void Renderer::invalidate() {
@@ -225,32 +222,44 @@ void Renderer::scroll(int count, std::string& out) {
   }
 }
 
-// The cheapest way from the terminal's cursor to (row, column), terminal coordinates.
-void Renderer::moveTo(int row, int column, std::string& out) {
-  if (row == row_ && column == column_) return;
+std::string_view cellGlyph(std::uint8_t byte, bool utf8) {
+  static constexpr std::string_view kPrintable =
+      " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`"
+      "abcdefghijklmnopqrstuvwxyz{|}~";
+  if (byte >= 32 && byte < 127) return kPrintable.substr(byte - 32u, 1);
+  if (byte == 0) return " ";
+  return utf8 ? cp437Glyph(byte) : std::string_view("?");
+}
+
+void appendCursorMove(const CursorMove& move, std::span<const Cell> shownRow, bool utf8,
+                      std::string& out) {
+  const int row = move.toRow;
+  const int column = move.toColumn;
+  const int fromRow = move.fromRow;
+  const int fromColumn = move.fromColumn;
+  if (row == fromRow && column == fromColumn) return;
   // A step or three back on the row, as an echo takes: the backspaces beat every other move
   // below (each of those takes four bytes, or one more than the column), and are the cheapest
   // to find.
-  if (row == row_ && column < column_ && column_ - column <= 3 && column > column_ - column) {
-    out.append(static_cast<std::size_t>(column_ - column), '\b');
-    moved_ = true;
-    column_ = column;
+  if (row == fromRow && column < fromColumn && fromColumn - column <= 3 &&
+      column > fromColumn - column) {
+    out.append(static_cast<std::size_t>(fromColumn - column), '\b');
     return;
   }
   std::string best;  // the shortest move relative to the cursor; empty: none
-  if (row_ > 0) {
+  if (fromRow > 0) {
     std::string vertical;
     bool canMove = true;
-    if (row != row_) {
+    if (row != fromRow) {
       // CUU/CUD stop at the margins, LF scrolls at the bottom one: stay on one side.
-      const bool sameSide = regionBottom_ == 0 || (regionBottom_ > 0 && (row_ <= regionBottom_) ==
-                                                                            (row <= regionBottom_));
+      const int bottom = move.regionBottom;
+      const bool sameSide = bottom == 0 || (bottom > 0 && (fromRow <= bottom) == (row <= bottom));
       canMove = sameSide;
-      if (row > row_) {
-        const int n = row - row_;
+      if (row > fromRow) {
+        const int n = row - fromRow;
         vertical = n <= 3 ? std::string(static_cast<std::size_t>(n), '\n') : csiCount(n, 'B');
       } else {
-        vertical = csiCount(row_ - row, 'A');
+        vertical = csiCount(fromRow - row, 'A');
       }
     }
     if (canMove) {
@@ -259,9 +268,9 @@ void Renderer::moveTo(int row, int column, std::string& out) {
       auto keepRewrite = [&](std::string& shortest, std::string_view prefix, int from) {
         if (prefix.size() + static_cast<std::size_t>(column - from) >= shortest.size()) return;
         std::string s(prefix);
-        const auto& cells = front_[static_cast<std::size_t>(row + top_ - 2)];
-        for (int c = from; c < column; ++c)
-          s += glyph(cells[static_cast<std::size_t>(c + left_ - 2)].ch);
+        for (int c = from; c < column; ++c) {
+          s += cellGlyph(shownRow[static_cast<std::size_t>(c - 1)].ch, utf8);
+        }
         keepShorter(shortest, std::move(s));
       };
       std::string horizontal = "\r";
@@ -270,16 +279,16 @@ void Renderer::moveTo(int row, int column, std::string& out) {
         keepRewrite(horizontal, "\r", 1);
         keepShorter(horizontal, csiCount(column, 'G'));
       }
-      if (column_ > 0) {
-        if (column == column_) {
+      if (fromColumn > 0) {
+        if (column == fromColumn) {
           horizontal.clear();
-        } else if (column < column_) {
-          const int n = column_ - column;
+        } else if (column < fromColumn) {
+          const int n = fromColumn - column;
           keepShorter(horizontal,
                       n <= 4 ? std::string(static_cast<std::size_t>(n), '\b') : csiCount(n, 'D'));
         } else {
-          keepShorter(horizontal, csiCount(column - column_, 'C'));
-          keepRewrite(horizontal, "", column_);
+          keepShorter(horizontal, csiCount(column - fromColumn, 'C'));
+          keepRewrite(horizontal, "", fromColumn);
         }
       }
       best = vertical + horizontal;
@@ -291,6 +300,13 @@ void Renderer::moveTo(int row, int column, std::string& out) {
   } else {
     appendCursorPosition(out, row, column);
   }
+}
+
+void Renderer::moveTo(int row, int column, std::string& out) {
+  if (row == row_ && column == column_) return;
+  const auto shown = std::span<const Cell>(front_[static_cast<std::size_t>(row + top_ - 2)])
+                         .subspan(static_cast<std::size_t>(left_ - 1));
+  appendCursorMove({row_, column_, row, column, regionBottom_}, shown, traits_.utf8, out);
   moved_ = true;
   row_ = row;
   column_ = column;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -51,6 +52,25 @@ struct TerminalSize {
   int columns = 80;
   bool operator==(const TerminalSize&) const = default;
 };
+
+// A move of the terminal's cursor, in terminal coordinates.
+struct CursorMove {
+  int fromRow;     // 0: unknown
+  int fromColumn;  // 0: unknown (after printing in the last column the terminal waits to wrap)
+  int toRow;
+  int toColumn;
+  int regionBottom;  // the scroll region's last row; 0: the whole screen, -1: unknown
+};
+
+// Appends the fewest bytes that make the move: a cursor position, or a relative move where that
+// is shorter. `shownRow` holds what the terminal shows on the target row from column 1 on, so
+// that writing those cells again can be the move.
+void appendCursorMove(const CursorMove& move, std::span<const Cell> shownRow, bool utf8,
+                      std::string& out);
+
+// The bytes shown for a cell holding `byte`: printable ASCII as it is, the others as code page
+// 437 glyphs in UTF-8, or "?" without UTF-8.
+std::string_view cellGlyph(std::uint8_t byte, bool utf8);
 
 class Renderer {
  public:

@@ -33,6 +33,7 @@ struct Key {
     BellOnly,     // Alt with a letter or digit, modified function keys, other bell keys
     Ignored,      // any other key without a character code: no effect, no sound
     Unencodable,  // a typed character that the screen's character set lacks
+    // Unencodable stays last: the tests and the fuzzers count the kinds by it.
   };
   Kind kind = Kind::Char;
   std::uint8_t code = 0;

@@ -41,11 +41,20 @@ constexpr std::array<Action, 32> kControlActions = [] {
   return actions;
 }();
 
+// Every character code's action, the control codes' above and Type for the rest: one load for a
+// typed key.
+constexpr std::array<Action, 256> kCharActions = [] {
+  std::array<Action, 256> actions{};
+  actions.fill(Action::Type);
+  std::copy(kControlActions.begin(), kControlActions.end(), actions.begin());
+  return actions;
+}();
+
 Action actionOf(Key key) {
   using Kind = Key::Kind;
   switch (key.kind) {
     case Kind::Char:
-      return key.code < kControlActions.size() ? kControlActions[key.code] : Action::Type;
+      return kCharActions[key.code];
     case Kind::Left:
       return Action::Left;
     case Kind::Right:
@@ -183,17 +192,20 @@ void LineEditor::finishAtEnd() {
   moveTo(line_.size());
 }
 
-// Line feeds (Stay) end insert mode, which a fresh line is not in; typed characters that fit
-// are placed as they come, batched or not.
+// Decided by the editor's own actions: keys that only end insert mode (line feeds), which a
+// fresh line is not in, then keys that type themselves, placed as they come whether batched or
+// not, then Enter.
 std::optional<LineEditor::PlainLine> LineEditor::plainLine(std::string_view keys) {
+  const auto actionAt = [keys](std::size_t i) {
+    return actionOf(Key::character(static_cast<std::uint8_t>(keys[i])));
+  };
   std::size_t start = 0;
-  while (start < keys.size() && keys[start] == '\n') ++start;
+  while (start < keys.size() && actionAt(start) == Action::Stay) ++start;
   std::size_t end = start;
-  while (end < keys.size() &&
-         actionOf(Key::character(static_cast<std::uint8_t>(keys[end]))) == Action::Type) {
-    ++end;
+  while (end < keys.size() && actionAt(end) == Action::Type) ++end;
+  if (end == keys.size() || actionAt(end) != Action::Enter || end - start > kMaxLength) {
+    return std::nullopt;
   }
-  if (end == keys.size() || keys[end] != '\r' || end - start > kMaxLength) return std::nullopt;
   return PlainLine{keys.substr(start, end - start), end + 1};
 }
 

@@ -14,7 +14,8 @@ ClockFunction currentClock = localTimeOfDay;
 }  // namespace
 
 TimeOfDay localTimeOfDay() {
-  // Through the C library, so that a preloaded fake clock is honoured.
+  // Through the C library, so that a preloaded fake clock is honoured. The one system call
+  // outside console/platform: the web build shares it (see the README's Layout).
   timeval now{};
   gettimeofday(&now, nullptr);
   tm local{};

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <version>
 
 #if !defined(__cpp_lib_to_chars)
@@ -22,6 +23,11 @@ constexpr int kShownDigits = 7;
 constexpr int kWideDecimals = 15;
 constexpr int kLayoutLimit = 7;  // fixed layout: at most 7 places before and after the point
 constexpr float kWholeLimit = 10000000.0f;
+// The longest layout is the scientific one: the sign, the digits with a point after the first,
+// then "E", the exponent's sign and two digits. The fixed one takes the sign, the point and at
+// most 7 digits.
+static_assert(kNumberTextSize == 1 + kShownDigits + 1 + 4);
+static_assert(kNumberTextSize > 1 + 1 + kLayoutLimit);
 
 // Writes the exponent with its sign and two digits; a float's lies within -45 to +38.
 char* putExponent(char* p, int exponent) {
@@ -36,13 +42,9 @@ char* putExponent(char* p, int exponent) {
 
 std::size_t numberTextTo(char* out, float value) {
   // No decimal form: fixed texts of the same shape, sign place first.
-  if (std::isnan(value)) {
-    std::memcpy(out, " nan", 4);
-    return 4;
-  }
-  if (std::isinf(value)) {
-    std::memcpy(out, value < 0 ? "-inf" : " inf", 4);
-    return 4;
+  if (std::isnan(value) || std::isinf(value)) {
+    const std::string_view text = std::isnan(value) ? " nan" : value < 0 ? "-inf" : " inf";
+    return text.copy(out, text.size());
   }
 
   char* p = out;
@@ -132,7 +134,7 @@ std::size_t numberTextTo(char* out, float value) {
 }
 
 std::string numberText(float value) {
-  char text[16];
+  char text[kNumberTextSize];
   return std::string(text, numberTextTo(text, value));
 }
 

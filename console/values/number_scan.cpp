@@ -116,7 +116,9 @@ bool decimalToDouble(const char* digits, int count, std::int64_t exponent, doubl
   // The C library's strtod rounds correctly, whatever the number of digits. from_chars would
   // do as well, but it brings the C++ library's memory resources along, whose set-up every
   // start of the program would pay. strtod stops at the end of the buffer's number: it is
-  // followed by a nul here.
+  // followed by a nul here. It is exact only under the "C" numeric locale, which the program
+  // keeps: it never sets LC_NUMERIC (only LC_CTYPE, for a moment, to learn the terminal's
+  // character set).
   *out = '\0';
   const double scanned = std::strtod(buffer, nullptr);
   if (std::isinf(scanned)) return false;

@@ -18,10 +18,11 @@ class RandomSource {
   std::uint32_t state_ = 327680;
 };
 
-// A pick: the whole part of (random * n), formed exactly in binary64. For a positive n the
-// product is never negative, so truncating it gives its whole part.
+// A pick: the whole part of (random * n), n a small whole number. The product is formed in
+// binary64, where it is exact (at most 28 significant bits); rounded to a Single first it could
+// reach the next whole number.
 inline int pick(RandomSource& random, int n) {
-  return static_cast<int>(static_cast<double>(random.next()) * n);
+  return static_cast<int>(wholePart(static_cast<double>(random.next()) * n));
 }
 
 }  // namespace console

@@ -18,14 +18,20 @@ std::string_view failureMessage(FailureKind kind) {
   return "Unknown failure";
 }
 
-void raiseFailure(FailureKind kind, const char* path, int line) {
-  // FNV-1a of the file's base name: stable across build directories.
+const FailureSite* failureSite(std::string_view file, std::string_view function, FailureKind kind) {
+  for (const FailureSite& site : kFailureSites) {
+    if (site.file == file && site.function == function && site.kind == kind) return &site;
+  }
+  return nullptr;
+}
+
+void raiseFailure(FailureKind kind, const char* path, const char* function) {
+  // The base name: the same in every build directory.
   std::string_view file = path;
   if (auto slash = file.rfind('/'); slash != std::string_view::npos) file.remove_prefix(slash + 1);
-  std::uint32_t hash = 2166136261u;
-  for (char c : file) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-  throw RunFailure{kind, static_cast<std::uint16_t>(hash ^ (hash >> 16)),
-                   static_cast<std::uint16_t>(line)};
+  const FailureSite* site = failureSite(file, function, kind);
+  throw RunFailure{kind, site ? site->segment : std::uint16_t{0},
+                   site ? site->offset : std::uint16_t{0}};
 }
 
 }  // namespace console

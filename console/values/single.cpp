@@ -14,10 +14,6 @@ constexpr double kOverflowBoundary = 0x1.ffffffp127;
 
 }  // namespace
 
-double wholePart(double x) {
-  return std::floor(x);
-}
-
 std::optional<float> tryToSingle(double x) {
   // Checked before converting: a double beyond the float range does not convert defined.
   if (std::fabs(x) >= kOverflowBoundary) return std::nullopt;

@@ -1,7 +1,8 @@
 #pragma once
 // A ConsoleIo over strings: a whole session in memory, as if both standard input and
 // standard output were redirected, or as if one or both were terminals (the keys are still
-// the input's bytes; the screen is the Console's own model).
+// the input's bytes; the screen is the Console's own model), or as a terminal that edits each
+// line itself.
 
 #include <string>
 #include <string_view>
@@ -19,6 +20,7 @@ class MemoryIo final : public console::ConsoleIo {
 
   bool outputIsTerminal() const override { return outputTerminal_; }
   bool inputIsTerminal() const override { return inputTerminal_; }
+  bool linesByTerminal() const override { return linesByTerminal_; }
   std::optional<console::Key> readKey(const console::Screen&) override {
     if (pos_ >= input_.size()) return std::nullopt;
     ++keysRead_;
@@ -44,6 +46,14 @@ class MemoryIo final : public console::ConsoleIo {
   }
   // Every key through readKey, as from an input that offers none read ahead.
   void takeKeysOneByOne() { oneByOne_ = true; }
+  // Plays a terminal that edits each line itself (TERM dumb): the input is that terminal, and
+  // its bytes are what it sends, each line's characters then Enter (13), or Ctrl-C (3) for the
+  // interrupt. The output is a stream, or, when the output is a terminal, the same terminal,
+  // whose echo has shown each line. Called before the Console is made.
+  void letTheTerminalEditLines() {
+    linesByTerminal_ = true;
+    inputTerminal_ = true;
+  }
   std::size_t keysRead() const { return keysRead_; }
 
  private:
@@ -53,6 +63,7 @@ class MemoryIo final : public console::ConsoleIo {
   std::size_t pos_ = 0;
   std::size_t keysRead_ = 0;
   bool oneByOne_ = false;
+  bool linesByTerminal_ = false;
   std::string output_;
   console::OutputBuffer stream_{output_};
 };

@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "console/screen/line_editor.h"
 #include "console/values/clock.h"
@@ -39,38 +44,71 @@ TEST(ConsoleOnAStream, TheFitRuleCountsEveryByteOfTheRow) {
   EXPECT_EQ(io.output(), before);
 }
 
-// Lines of plain typing are taken in one piece where the input offers the keys read ahead;
-// the bytes written are those of the editor fed key by key. The clock stands still, so both
-// runs of a drill ask the same questions.
+// The clock stands still, so that two runs of a drill ask the same questions.
+struct FrozenClock {
+  FrozenClock() {
+    setClock([] { return TimeOfDay{12, 0, 0, 0}; });
+  }
+  ~FrozenClock() { setClock(nullptr); }
+  FrozenClock(const FrozenClock&) = delete;
+  FrozenClock& operator=(const FrozenClock&) = delete;
+};
+
+// A whole session through a stream, with the lines taken in one piece where the input offers
+// the keys read ahead, and again with every key through the editor; the two must write the
+// same bytes and end with the same status.
+void expectLinesTakenWholeAsKeyByKey(const std::string& input) {
+  SCOPED_TRACE(testing::PrintToString(input));
+  std::string outputs[2];
+  int statuses[2];
+  for (int oneByOne = 0; oneByOne < 2; ++oneByOne) {
+    MemoryIo io(input);
+    if (oneByOne) io.takeKeysOneByOne();
+    Console con(io);
+    RandomSource random;
+    statuses[oneByOne] = trainer::runProgram(con, random);
+    outputs[oneByOne] = io.output();
+  }
+  EXPECT_EQ(outputs[0], outputs[1]);
+  EXPECT_EQ(statuses[0], statuses[1]);
+}
+
 TEST(ConsoleOnAStream, LinesTakenWholeWriteWhatTheEditorWrites) {
-  struct FrozenClock {
-    FrozenClock() {
-      setClock([] { return TimeOfDay{12, 0, 0, 0}; });
-    }
-    ~FrozenClock() { setClock(nullptr); }
-  } frozen;
+  const FrozenClock frozen;
   const std::string longest(LineEditor::kMaxLength, '7');
   const std::string inputs[] = {
       "c\r3\r0\r\nred\r\n5\r\n\rw\r",                       // plain lines, CR LF ends
       "r\r2\rbrn\rblk\r\x08red\r4x\b7000\rw\r",             // edits inside and at the start
       "c\r" + longest + "\r" + longest + "1\r1\r0\r\rw\r",  // the longest line, one too long
       "t\r1\r5\x12%\r\rw\r",                                // insert mode
-      "c\r2\r0\n0\r0",  // a line feed inside, the input cut short
+      "c\r2\r0\n0\r0",         // a line feed inside, the input cut short
+      "\tc\r\t1\r\t0\r\rw\r",  // a leading Tab: eight blanks, then the line
+      "\n\tw\r\n\tr\rw\r",     // and after a line feed
+      "\x1b"
+      "c\r1\r\x1b"
+      "5\r\rw\r",  // a leading Esc, which clears an empty line
+      "xy\x1b"
+      "c\r1\r5\x1b\r\r\x1bw\r",  // Esc after typing
   };
-  for (const std::string& input : inputs) {
-    SCOPED_TRACE(testing::PrintToString(input));
-    std::string outputs[2];
-    int statuses[2];
-    for (int oneByOne = 0; oneByOne < 2; ++oneByOne) {
-      MemoryIo io(input);
-      if (oneByOne) io.takeKeysOneByOne();
-      Console con(io);
-      RandomSource random;
-      statuses[oneByOne] = trainer::runProgram(con, random);
-      outputs[oneByOne] = io.output();
-    }
-    EXPECT_EQ(outputs[0], outputs[1]);
-    EXPECT_EQ(statuses[0], statuses[1]);
+  for (const std::string& input : inputs) expectLinesTakenWholeAsKeyByKey(input);
+}
+
+// The session fuzzer's corpus, each file's keys (behind its three set-up bytes) played through
+// a stream both ways.
+TEST(ConsoleOnAStream, TheSessionCorpusTakenWholeAsKeyByKey) {
+  const FrozenClock frozen;
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(RT_SESSION_CORPUS)) {
+    files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  ASSERT_GE(files.size(), 10u) << RT_SESSION_CORPUS;
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.filename().string());
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_GE(bytes.size(), 3u);
+    expectLinesTakenWholeAsKeyByKey(bytes.substr(3));
   }
 }
 
@@ -86,6 +124,51 @@ TEST(ConsoleOnAStream, LinesEditedOnTheInputsTerminalStayOffTheStream) {
   EXPECT_EQ(con.screen().dump().find("question"), std::string::npos);
   EXPECT_EQ(con.row(), 2);
   EXPECT_EQ(con.screen().cursorColumn, 1);
+}
+
+// A terminal that edits each line itself: the texts go out as plain lines, and the typed line
+// is written after its prompt only where the output is not that terminal, whose echo has shown
+// it. Nothing reaches the screen model.
+TEST(ConsoleOnTerminalLines, BothKindsLineBreakAndEnd) {
+  const std::string report =
+      "\r\nInput past end of file in module RAVLO2   at address 817C:009E\r\n";
+  const std::string wait = "\r\nHit any key to return to system";
+  struct Case {
+    const char* name;
+    bool echoed;  // the output is the terminal
+    std::string input;
+    std::string output;
+    int status;  // -1: the line is read
+  };
+  const Case cases[] = {
+      {"a line, to a stream", false, "ab\r", "q p? ab\r\n", -1},
+      {"a line, echoed", true, "ab\r", "q p? ", -1},
+      {"the interrupt, to a stream", false, "\x03", "q p? *Break*", 0},
+      {"the interrupt, echoed: the wait reads a line", true, "\x03", "q p? *Break*" + wait, 0},
+      {"the end of input, to a stream", false, "ab", "q p? " + report, 1},
+      {"the end of input, echoed", true, "ab", "q p? " + report + wait, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryIo io(c.input, /*inputIsTerminal=*/true, c.echoed);
+    io.letTheTerminalEditLines();
+    Console con(io);
+    con.writeText("q ");
+    int status = -1;
+    try {
+      try {
+        EXPECT_EQ(con.inputText("p"), "ab");
+        EXPECT_EQ(con.column(), 1);
+      } catch (const RunFailure& failure) {
+        con.failRun(failure);
+      }
+    } catch (const ProgramEnd& end) {
+      status = end.status;
+    }
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(io.output(), c.output);
+    EXPECT_EQ(con.screen().dump(), std::string(25, '\n'));
+  }
 }
 
 TEST(ConsoleOnAScreen, TextsPromptsAndPlacing) {

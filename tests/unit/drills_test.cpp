@@ -5,13 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "console/values/clock.h"
+#include "console/values/number_scan.h"
 #include "console/values/random.h"
 #include "support/session.h"
+#include "trainer/tables.h"
 
 namespace {
 
@@ -255,6 +258,29 @@ TEST(ValueTexts, PlainAndGroupedForEveryMultiplier) {
   EXPECT_EQ(trainer::plainValueText(82, 9), " 82000000000");
 }
 
+// Every value the drill can ask for, every row of the table with every multiplier: the value
+// is right, one more or one less is wrong (beyond 2^24 a float could not tell them apart), and
+// the plain text the drill builds is its digits and scans to it.
+TEST(ValueTexts, EveryValueAnswerOfTheTable) {
+  for (const trainer::ValueEntry& row : trainer::kValueTable) {
+    std::int64_t value = static_cast<std::int64_t>(row.base);
+    for (int m = 1; m <= 9; ++m) {
+      value *= 10;
+      SCOPED_TRACE(testing::Message() << row.base << " with " << m << " zeros");
+      const std::string digits = std::to_string(value);
+      const std::string plain = trainer::plainValueText(row.base, m);
+      EXPECT_EQ(plain, " " + digits);
+      const console::LeadingNumber scanned = console::scanLeadingNumber(plain);
+      EXPECT_EQ(scanned.failure, console::ScanFailure::None);
+      EXPECT_EQ(scanned.value, static_cast<double>(value));
+      EXPECT_TRUE(trainer::isValueAnswer(digits, row.base, m));
+      EXPECT_TRUE(trainer::isValueAnswer(plain, row.base, m));
+      EXPECT_FALSE(trainer::isValueAnswer(std::to_string(value + 1), row.base, m));
+      EXPECT_FALSE(trainer::isValueAnswer(std::to_string(value - 1), row.base, m));
+    }
+  }
+}
+
 TEST(ValueTexts, ShortFormsOfColourNames) {
   const std::pair<const char*, const char*> cases[] = {
       {"blu", "blue"},  {"YEL", "yellow"}, {"Grey", "gray"},   {"brn", "brown"},
@@ -264,6 +290,22 @@ TEST(ValueTexts, ShortFormsOfColourNames) {
   for (auto [typed, normalised] : cases) {
     EXPECT_EQ(trainer::loweredColourName(typed), normalised) << typed;
   }
+}
+
+// Every byte: only A to Z change, each to its lower-case letter; the three forms agree.
+TEST(ValueTexts, LoweringChangesOnlyAToZ) {
+  std::string all;
+  std::string expected;
+  for (int b = 0; b < 256; ++b) {
+    all.push_back(static_cast<char>(b));
+    expected.push_back(static_cast<char>(b >= 'A' && b <= 'Z' ? b + 32 : b));
+  }
+  EXPECT_EQ(trainer::lowered(all), expected);
+  std::string inPlace = all;
+  trainer::lowerInPlace(inPlace);
+  EXPECT_EQ(inPlace, expected);
+  EXPECT_TRUE(trainer::isLoweredAs(all, expected));
+  EXPECT_FALSE(trainer::isLoweredAs(all, all));
 }
 
 TEST(ValueTexts, TypedTextAgainstALowerCaseName) {

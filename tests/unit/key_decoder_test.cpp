@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -41,6 +42,8 @@ std::string describe(const std::vector<Key>& keys) {
       "End",       "Insert",    "Delete",  "PgUp",     "PgDn",     "CtrlLeft",
       "CtrlRight", "CtrlHome",  "CtrlEnd", "CtrlPgUp", "CtrlPgDn", "ShiftTab",
       "CtrlPrtSc", "CtrlBreak", "F",       "BellOnly", "Ignored",  "Unencodable"};
+  // One name for each kind: a kind added to the enumeration must be named here too.
+  static_assert(std::size(kNames) == static_cast<std::size_t>(Kind::Unencodable) + 1);
   std::string text;
   for (const Key& key : keys) {
     if (!text.empty()) text += ' ';

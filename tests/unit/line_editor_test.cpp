@@ -286,6 +286,27 @@ TEST(LineEditor, NothingIsDrawnWhenTheLineIsNotShown) {
   EXPECT_EQ(screen.cursorColumn, 5);
 }
 
+// What a hidden editor, fed `keys` one by one, makes of them up to Enter: the line, the keys
+// taken, and whether it ended on Enter without a bell.
+struct EditedLine {
+  std::string line;
+  std::size_t keys = 0;
+  bool enterWithoutBell = false;
+};
+EditedLine editedLine(std::string_view keys) {
+  Screen screen;
+  LineEditor editor(screen, false);
+  LineEditor::Outcome outcome = LineEditor::Outcome::Editing;
+  EditedLine edited;
+  while (outcome == LineEditor::Outcome::Editing && edited.keys < keys.size()) {
+    outcome = editor.feed(ch(keys[edited.keys]), edited.keys + 1 < keys.size());
+    ++edited.keys;
+  }
+  edited.line = editor.line();
+  edited.enterWithoutBell = outcome == LineEditor::Outcome::Enter && editor.takeBells() == 0;
+  return edited;
+}
+
 // A line of plain typing, taken in one piece, is the line a hidden editor makes of the same
 // keys, with no bell; anything else is left to the editor.
 TEST(LineEditor, PlainLineIsTheEditorsLine) {
@@ -300,34 +321,56 @@ TEST(LineEditor, PlainLineIsTheEditorsLine) {
       {"\n\nred\r", true},               // line feeds before it
       {"a b\x01\x1a~\x7f\xff\r", true},  // control codes that type themselves, DEL, 255
       {longest + "\r", true},            // as long as a line can be
+      {"\n" + longest + "\r", true},     // the line feed is no part of it
       {longest + "x\r", false},          // one more: the editor refuses the batch
       {"ab", false},                     // not read up to Enter
       {"a\nb\r", false},                 // a line feed inside
       {"ab\bc\r", false},                // Backspace
       {"\x12"
        "ab\r",
-       false},            // Insert
-      {"a\tb\r", false},  // Tab
+       false},               // Insert
+      {"a\tb\r", false},     // Tab
+      {"\tred\r", false},    // Tab first: eight blanks
+      {"\n\tred\r", false},  // and after a line feed
+      {"\x1bred\r", false},  // Esc first: clears a line that is empty
+      {"re\x1b"
+       "d\r",
+       false},            // Esc inside
       {"\x03\r", false},  // Ctrl-C
+      {"\x0b\r", false},  // Ctrl-K (Home) on an empty line
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.keys));
     const auto plain = LineEditor::plainLine(c.keys);
     ASSERT_EQ(plain.has_value(), c.plain);
     if (!plain) continue;
-    Screen screen;
-    LineEditor editor(screen, false);
-    LineEditor::Outcome outcome = LineEditor::Outcome::Editing;
-    std::size_t taken = 0;
-    while (outcome == LineEditor::Outcome::Editing) {
-      outcome = editor.feed(ch(c.keys[taken]), taken + 1 < c.keys.size());
-      ++taken;
-    }
-    EXPECT_EQ(outcome, LineEditor::Outcome::Enter);
-    EXPECT_EQ(plain->line, editor.line());
-    EXPECT_EQ(plain->keys, taken);
-    EXPECT_EQ(editor.takeBells(), 0);
+    const EditedLine edited = editedLine(c.keys);
+    EXPECT_TRUE(edited.enterWithoutBell);
+    EXPECT_EQ(plain->line, edited.line);
+    EXPECT_EQ(plain->keys, edited.keys);
   }
+}
+
+// Every byte as the first key, after a line feed, and inside a line: where the line is taken in
+// one piece, it is the editor's line of the same keys.
+TEST(LineEditor, PlainLineAgreesWithTheEditorForEveryByte) {
+  int plainLines = 0;
+  for (int b = 0; b < 256; ++b) {
+    const std::string key(1, static_cast<char>(b));
+    for (const std::string& keys :
+         {key + "ab\r", "\n" + key + "ab\r", "a" + key + "b\r", key + "\r"}) {
+      const auto plain = LineEditor::plainLine(keys);
+      if (!plain) continue;
+      ++plainLines;
+      SCOPED_TRACE(testing::PrintToString(keys));
+      const EditedLine edited = editedLine(keys);
+      EXPECT_TRUE(edited.enterWithoutBell);
+      EXPECT_EQ(plain->line, edited.line);
+      EXPECT_EQ(plain->keys, edited.keys);
+    }
+  }
+  // Most bytes type themselves, so most of these lines are plain.
+  EXPECT_GT(plainLines, 4 * 200);
 }
 
 }  // namespace

@@ -186,16 +186,19 @@ TEST(NumberText, InfinityAndNan) {
   }
 }
 
-TEST(NumberText, NumberTextToMatchesAndFitsThirteenBytes) {
-  // Guard bytes behind the 13 allowed ones must stay untouched.
+TEST(NumberText, NumberTextToMatchesAndFitsItsSize) {
+  // Guard bytes behind the kNumberTextSize allowed ones must stay untouched.
   for (float value : {-FLT_MAX, -fromBits(1), -1.234567e-10f, 0.0f, 66.66666f}) {
     char buffer[20];
     std::fill(std::begin(buffer), std::end(buffer), '#');
     const std::size_t length = console::numberTextTo(buffer, value);
-    EXPECT_LE(length, 13u);
+    EXPECT_LE(length, console::kNumberTextSize);
     EXPECT_EQ(std::string(buffer, length), numberText(value));
-    for (std::size_t i = 13; i < sizeof buffer; ++i) EXPECT_EQ(buffer[i], '#') << i;
+    for (std::size_t i = console::kNumberTextSize; i < sizeof buffer; ++i) {
+      EXPECT_EQ(buffer[i], '#') << i;
+    }
   }
+  EXPECT_EQ(numberText(-FLT_MAX).size(), console::kNumberTextSize);
 }
 
 // ---- Against the reference over many floats.

@@ -89,26 +89,76 @@ TEST(RandomSource, FullPeriodAndZeroOnlyAfterItsState) {
   EXPECT_EQ(zeros, 1);
 }
 
+// The drills' picks against the exact product, for every state the source can be in: a pick
+// after a step that leaves state s is the whole part of s * n / 2^24, which integers give
+// exactly. The full period (above) takes the source through all 2^24 states.
+TEST(RandomSource, EveryPickIsTheWholePartOfTheExactProduct) {
+  for (const int n : {2, 3, 9, 10, 12}) {
+    RandomSource random;
+    long wrong = 0;
+    for (std::uint32_t i = 0; i < (1u << 24); ++i) {
+      const int picked = pick(random, n);
+      const auto exact =
+          static_cast<int>((std::uint64_t{random.state()} * static_cast<unsigned>(n)) >> 24);
+      if (picked != exact && ++wrong <= 3) {
+        ADD_FAILURE() << "n " << n << ", state " << random.state() << ": " << picked << ", not "
+                      << exact;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << "n " << n;
+  }
+}
+
+// States whose products, rounded to a float first, would reach the next whole number.
 TEST(RandomSource, PicksUseTheUnroundedProduct) {
-  // Rounded to a float first, these products would be 9 and 11.
   struct Case {
-    std::uint32_t state;
+    std::uint32_t state;  // the state the pick's step leaves
     int n;
     int whole;
   };
   for (const Case& c : {Case{15099494, 10, 8}, Case{15379114, 12, 10}}) {
+    // The state before it, found by stepping: the source has no way to be set.
+    RandomSource random;
+    RandomSource ahead = random;
+    while (ahead.next(), ahead.state() != c.state) random = ahead;
+    EXPECT_EQ(pick(random, c.n), c.whole) << c.state;
     const auto value = static_cast<float>(c.state / kScale);
-    EXPECT_EQ(wholePart(static_cast<double>(value) * c.n), c.whole);
-    EXPECT_EQ(wholePart(static_cast<double>(value * static_cast<float>(c.n))), c.whole + 1);
+    EXPECT_EQ(static_cast<int>(value * static_cast<float>(c.n)), c.whole + 1) << c.state;
   }
 }
 
 TEST(WholePart, RoundsTowardMinusInfinity) {
   const double cases[][2] = {
-      {2.7, 2},        {-2.3, -3}, {-0.5, -1},    {5, 5},
-      {0.99999994, 0}, {-5, -5},   {-1e-300, -1}, {1e300, 1e300},
+      {2.7, 2},
+      {-2.3, -3},
+      {-0.5, -1},
+      {5, 5},
+      {0.99999994, 0},
+      {-5, -5},
+      {-1e-300, -1},
+      {1e300, 1e300},
+      {0x1p52 - 0.5, 0x1p52 - 1},  // the last magnitude with a fraction
+      {-(0x1p52 - 0.5), -0x1p52},  // and its negative, one below the truncation
+      {0x1p52, 0x1p52},            // whole from here on
+      {-0x1p63, -0x1p63},          // beyond any integer conversion
+      {0x1.ffffffffffffp62, 0x1.ffffffffffffp62},
   };
-  for (const auto& c : cases) EXPECT_EQ(wholePart(c[0]), c[1]) << c[0];
+  for (const auto& c : cases) {
+    EXPECT_EQ(wholePart(c[0]), c[1]) << c[0];
+    EXPECT_EQ(wholePart(c[0]), std::floor(c[0])) << c[0];
+  }
+  // Both signs, fractions and whole numbers, near and far from zero, against the C library.
+  for (double x = 1e-3; x < 1e18; x *= 1.37) {
+    for (const double v :
+         {x, -x, x + 0.5, -x - 0.5, std::nextafter(x, 0.0), -std::nextafter(x, 0.0)}) {
+      EXPECT_EQ(wholePart(v), std::floor(v)) << v;
+    }
+  }
+  EXPECT_TRUE(std::signbit(wholePart(-0.0)));
+  EXPECT_FALSE(std::signbit(wholePart(0.0)));
+  EXPECT_EQ(wholePart(INFINITY), INFINITY);
+  EXPECT_EQ(wholePart(-INFINITY), -INFINITY);
+  EXPECT_TRUE(std::isnan(wholePart(NAN)));
 }
 
 // The kind of RunFailure that toSingle raises, or nothing when it returns.

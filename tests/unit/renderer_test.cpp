@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <random>
 #include <string>
 #include <vector>
@@ -686,14 +687,68 @@ TEST(Renderer, InvalidateRedrawsEverything) {
   expectShows(rig.vt, rig.screen, rig.size, true, "after continue");
 }
 
+// The cheapest move on its own: from where the cursor stands (0: unknown) to the target,
+// with the scroll region's bottom (0: the whole screen, -1: unknown), over a row that shows
+// "abcdefghij" from column 1 and a smiley (byte 1) in column 11.
+TEST(CursorMoveTable, TheFewestBytes) {
+  std::array<Cell, Screen::kColumns> shown{};
+  for (std::size_t i = 0; i < 10; ++i) shown[i].ch = static_cast<std::uint8_t>('a' + i);
+  shown[10].ch = 1;
+  struct Case {
+    const char* name;
+    CursorMove move;  // from row, column; to row, column; region bottom
+    bool utf8;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"already there", {5, 10, 5, 10, 0}, true, ""},
+      {"two back: backspaces", {5, 10, 5, 8, 0}, true, "\b\b"},
+      {"three back", {5, 10, 5, 7, 0}, true, "\b\b\b"},
+      {"two back to column 2: CR and the first cell, as short", {5, 4, 5, 2, 0}, true, "\ra"},
+      {"four back to column 5: CHA is as short", {5, 9, 5, 5, 0}, true, "\x1b[5G"},
+      {"four back to column 16: backspaces", {5, 20, 5, 16, 0}, true, "\b\b\b\b"},
+      {"far back: CR and forward", {5, 60, 5, 10, 0}, true, "\r\x1b[9C"},
+      {"unknown: the cursor position", {0, 0, 3, 5, 0}, true, "\x1b[3;5H"},
+      {"home is as short as one up", {2, 1, 1, 1, 0}, true, "\x1b[H"},
+      {"two down: line feeds", {10, 5, 12, 5, 0}, true, "\n\n"},
+      {"five down", {10, 5, 15, 5, 0}, true, "\x1b[5B"},
+      {"up and across", {10, 5, 8, 30, 0}, true, "\x1b[8;30H"},
+      {"down across the region's bottom", {19, 5, 22, 5, 20}, true, "\x1b[22;5H"},
+      {"down inside the region", {3, 5, 4, 5, 20}, true, "\n"},
+      {"region unknown: no vertical move", {10, 5, 11, 5, -1}, true, "\x1b[11;5H"},
+      {"region unknown: along the row", {10, 5, 10, 9, -1}, true, "\x1b[9G"},
+      {"forward over shown cells", {7, 2, 7, 4, 0}, true, "bc"},
+      {"column unknown, column 1", {10, 0, 10, 1, 0}, true, "\r"},
+      {"column unknown, next row", {10, 0, 11, 3, 0}, true, "\n\rab"},
+      {"a smiley is three bytes in UTF-8", {5, 14, 5, 12, 0}, true, "\b\b"},
+      {"rewritten over it", {5, 10, 5, 12, 0}, true, "\x1b[2C"},
+      {"and one byte without", {5, 10, 5, 12, 0}, false, "j?"},
+  };
+  for (const Case& c : cases) {
+    std::string out = "kept";
+    appendCursorMove(c.move, shown, c.utf8, out);
+    EXPECT_EQ(out, "kept" + c.bytes) << c.name;
+  }
+}
+
 TEST(CursorStyleFor, PicksTheFormByTerminal) {
-  EXPECT_EQ(cursorStyleFor("xterm-256color", false, false), CursorStyleForm::Decscusr);
-  EXPECT_EQ(cursorStyleFor("linux", false, false), CursorStyleForm::LinuxConsole);
-  EXPECT_EQ(cursorStyleFor("screen", false, true), CursorStyleForm::None);
-  EXPECT_EQ(cursorStyleFor("screen-256color", false, false), CursorStyleForm::None);
-  EXPECT_EQ(cursorStyleFor("screen", true, false), CursorStyleForm::Decscusr);  // tmux
-  EXPECT_EQ(cursorStyleFor("tmux-256color", true, false), CursorStyleForm::Decscusr);
-  EXPECT_EQ(cursorStyleFor("dumb", false, false), CursorStyleForm::None);
+  const struct {
+    const char* term;
+    bool inTmux, inScreen;
+    CursorStyleForm form;
+  } cases[] = {
+      {"xterm-256color", false, false, CursorStyleForm::Decscusr},
+      {"linux", false, false, CursorStyleForm::LinuxConsole},
+      {"screen", false, true, CursorStyleForm::None},
+      {"screen-256color", false, false, CursorStyleForm::None},
+      {"screen", true, false, CursorStyleForm::Decscusr},  // tmux
+      {"tmux-256color", true, false, CursorStyleForm::Decscusr},
+      {"dumb", false, false, CursorStyleForm::None},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(cursorStyleFor(c.term, c.inTmux, c.inScreen), c.form)
+        << c.term << " tmux " << c.inTmux << " screen " << c.inScreen;
+  }
 }
 
 TEST(CursorColourBackFor, TheReportedColourOrThePaletteNumberOfTheForeground) {

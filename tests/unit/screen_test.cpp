@@ -125,5 +125,43 @@ TEST(Screen, WrappingOnTheBottomRowScrollsFirst) {
   EXPECT_EQ(screen.cursorColumn, 21);
 }
 
+// The renderer draws again only the rows whose change counts moved: every operation that
+// changes a row's cells must count it, whatever else it counts.
+TEST(Screen, EveryOperationCountsTheRowsItChanges) {
+  struct Case {
+    const char* name;
+    void (*operation)(Screen&);
+  };
+  const Case cases[] = {
+      {"putChar", [](Screen& s) { s.putChar('x'); }},
+      {"putChar past the row", [](Screen& s) { s.place(24, 81), s.putChar('x'); }},
+      {"writeText", [](Screen& s) { s.writeText(std::string(100, 'w')); }},
+      {"endLine on the window's bottom", [](Screen& s) { s.place(24, 1), s.endLine(); }},
+      {"scrollWindow", [](Screen& s) { s.scrollWindow(); }},
+      {"scrollAll", [](Screen& s) { s.scrollAll(); }},
+      {"clear", [](Screen& s) { s.clear(); }},
+      {"key labels on", [](Screen& s) { s.setKeyLabels(true); }},
+      {"at", [](Screen& s) { s.at(7, 3).ch = '!'; }},
+  };
+  for (const Case& c : cases) {
+    Screen screen;
+    for (int r = 1; r <= Screen::kRows; ++r) {
+      screen.place(r, 1);
+      screen.putText("row " + std::to_string(r));
+    }
+    screen.place(5, 10);
+    const Screen before = screen;
+    c.operation(screen);
+    int changed = 0;
+    for (int r = 1; r <= Screen::kRows; ++r) {
+      const auto index = Screen::index(r);
+      if (screen.cells[index] == before.cells[index]) continue;
+      ++changed;
+      EXPECT_NE(screen.rowChanges[index], before.rowChanges[index]) << c.name << ": row " << r;
+    }
+    EXPECT_GT(changed, 0) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace console

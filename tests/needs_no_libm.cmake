@@ -1,0 +1,30 @@
+# The program's NEEDED list must not name the shared libm: the loader would map it at every
+# start for the two rounding-mode functions that app/CMakeLists.txt takes from the static one.
+#   cmake -DREADELF=readelf -DPROGRAM=resistor-trainer -DSTATIC_LIBM=<libm.a or empty> -P this
+# Exempt (a line ctest reads as a skip): no static libm to take them from, or a shared
+# libstdc++, which needs the shared libm itself.
+execute_process(COMMAND ${READELF} -d ${PROGRAM} OUTPUT_VARIABLE dynamic RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "${READELF} -d ${PROGRAM} failed")
+endif()
+string(REGEX MATCHALL "\\(NEEDED\\)[^\n]*\\[[^]\n]*\\]" entries "${dynamic}")
+set(needed)
+foreach(entry ${entries})
+  string(REGEX REPLACE ".*\\[([^]]*)\\]" "\\1" library "${entry}")
+  list(APPEND needed ${library})
+endforeach()
+message(STATUS "NEEDED: ${needed}")
+if(NOT needed)
+  message(FATAL_ERROR "no NEEDED entries found in ${PROGRAM}")
+endif()
+if(NOT STATIC_LIBM)
+  message(STATUS "exempt: no static libm, the rounding-mode functions come from the shared one")
+  return()
+endif()
+if(needed MATCHES "libstdc\\+\\+\\.so")
+  message(STATUS "exempt: libstdc++ is linked shared and needs the shared libm itself")
+  return()
+endif()
+if(needed MATCHES "libm\\.so")
+  message(FATAL_ERROR "${PROGRAM} needs the shared libm")
+endif()
