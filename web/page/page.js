@@ -77,12 +77,19 @@
   }
   arrange();
 
-  // A first guess of the font size (a monospaced cell is about 0.6 by 1.2 of the size), so
-  // that the fit once the emulator is open changes little or nothing.
-  const room = screen.getBoundingClientRect();
+  // The first size from the font's own cell, measured on a canvas (no layout of the page)
+  // before the emulator exists, so that the fit once it is drawn changes nothing: a change of
+  // size costs a second layout and drawing of every row.
+  const pen = document.createElement('canvas').getContext('2d');
+  pen.font = `100px ${options.fontFamily}`;
+  const glyph = pen.measureText('W');
+  const glyphHeight = (glyph.fontBoundingBoxAscent + glyph.fontBoundingBoxDescent) || 117;
+  const fitting = (cellWidth, cellHeight) => Math.floor(
+    Math.min(screen.clientWidth / (80 * cellWidth), screen.clientHeight / (25 * cellHeight)) * 4) / 4;
+  const firstSize = fitting(glyph.width / 100, glyphHeight / 100) || floor;
   const term = new Terminal({
     ...options, cursorBlink: !reduceMotion.matches,
-    fontSize: Math.max(floor, Math.floor(Math.min(room.width / 48.5, room.height / 29.5))),
+    fontSize: Math.max(floor, Math.round(firstSize * 1.15 ** sizeStep * 4) / 4),
   });
   window.term = term;  // reachable by tests and by anyone looking at the page
 
@@ -93,10 +100,13 @@
     const box = cells()?.getBoundingClientRect();
     if (!box || box.width === 0 || box.height === 0) return;
     const size = term.options.fontSize;
-    const scale = Math.min(screen.clientWidth / box.width, screen.clientHeight / box.height);
-    const fitted = Math.floor(size * scale * 4) / 4;
+    const fitted = fitting(box.width / 80 / size, box.height / 25 / size);
     const wanted = Math.max(floor, Math.round(fitted * 1.15 ** sizeStep * 4) / 4);
-    if (wanted !== size) term.options.fontSize = wanted;
+    // A size that fits and fills within a few per cent stays.
+    const overflows = box.width > screen.clientWidth || box.height > screen.clientHeight;
+    if (wanted !== size && (overflows || sizeStep !== 0 || Math.abs(wanted - size) > 0.04 * size)) {
+      term.options.fontSize = wanted;
+    }
     requestAnimationFrame(() => shrink(8));
   }
   function shrink(tries) {
@@ -405,6 +415,7 @@
     running = true;
     ++state.instances;
     term.focus();
+    if (!module && Uint8Array.fromHex) module = Uint8Array.fromHex(createTrainer.hex);
     if (!module) {
       const hex = createTrainer.hex;
       module = new Uint8Array(hex.length / 2);
@@ -436,5 +447,6 @@
   term.textarea.setAttribute('aria-describedby', 'leave');
   window.addEventListener('resize', () => { arrange(); fit(); });
   if (document.fonts && document.fonts.ready) document.fonts.ready.then(() => fit());
-  fit();
+  // Checked once the first screen has been taken in, before it is painted.
+  term.write('', () => requestAnimationFrame(fit));
 })();

@@ -16,7 +16,8 @@ const prompt = 'What would you like to do today Master ?';
 function writeReference(folder, rows) {
   mkdirSync(folder, { recursive: true });
   for (const file of ['xterm.js', 'xterm.css']) copyFileSync(join(site, file), join(folder, file));
-  const options = readFileSync(join(site, 'page.js'), 'utf8');
+  // From the page's source: the site's copy has no comments, so no markers.
+  const options = readFileSync(new URL('../page/page.js', import.meta.url), 'utf8');
   const settings = options.slice(options.indexOf('  // -- The emulator'), options.indexOf('  // -- End'));
   writeFileSync(join(folder, 'index.html'), `<!doctype html>
 <html><head><meta charset="utf-8"><link rel="icon" href="data:,">
