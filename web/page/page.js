@@ -300,25 +300,25 @@
     cues = [];
     if (text) said.textContent = text;
   }
-  const announceSoon = () => term.write('', announce);
+  // After the output so far has been taken in, and after the task that takes it in.
+  const announceSoon = () => term.write('', () => setTimeout(announce, 0));
 
-  // The cursor's shape tells insert (block) from overwrite (underline); the page sets it
-  // itself, so that reduced motion can keep it still, and says when it changes.
+  // The cursor's shape tells insert (block) from overwrite (underline): a change is said. With
+  // reduced motion the page sets the shape itself, without the blink; otherwise the emulator
+  // does, which is cheaper than changing its options (a few ms at the first prompt).
   let shape = null;
   term.parser.registerCsiHandler({ intermediates: ' ', final: 'q' }, (params) => {
     const kind = params.length ? Number(params[0]) : 1;
     const style = kind <= 2 ? 'block' : kind <= 4 ? 'underline' : 'bar';
-    term.options.cursorStyle = style;
-    term.options.cursorBlink = (kind === 0 || kind % 2 === 1) && !reduceMotion.matches;
     if (kind !== 0 && shape !== null && style !== shape) {
       cues.push(style === 'underline' ? 'Overwrite' : 'Insert');
       announceSoon();
     }
     if (kind !== 0) shape = style;
+    if (!reduceMotion.matches) return false;
+    if (term.options.cursorStyle !== style) term.options.cursorStyle = style;
+    if (term.options.cursorBlink) term.options.cursorBlink = false;
     return true;
-  });
-  reduceMotion.addEventListener?.('change', () => {
-    if (reduceMotion.matches) term.options.cursorBlink = false;
   });
 
   // The emulator makes no sound: the bell flashes the terminal's frame, or with reduced
@@ -446,7 +446,10 @@
   term.focus();
   term.textarea.setAttribute('aria-describedby', 'leave');
   window.addEventListener('resize', () => { arrange(); fit(); });
-  if (document.fonts && document.fonts.ready) document.fonts.ready.then(() => fit());
-  // Checked once the first screen has been taken in, before it is painted.
-  term.write('', () => requestAnimationFrame(fit));
+  // Checked once the first screen has been taken in, before it is painted; again once the
+  // fonts are in.
+  term.write('', () => requestAnimationFrame(() => {
+    fit();
+    document.fonts?.ready.then(fit);
+  }));
 })();
