@@ -121,6 +121,8 @@
     }
   }
   function changeSize(by) {
+    // Steps below the floor would only have to be taken back.
+    if (by < 0 && term.options.fontSize <= floor) return;
     sizeStep = Math.max(-8, Math.min(10, sizeStep + by));
     try { localStorage.setItem(sizeKey, String(sizeStep)); } catch {}
     fit();

@@ -172,6 +172,10 @@ describe('phones and tablets', () => {
       assert.equal(screens[2].rows[23], 'What would you like to do today Master ? 12');
       assert.equal(screens[3].rows[23], 'What would you like to do today Master ? 1');
       assert.equal(screens[4].rows[23], 'What would you like to do today Master ? 14');
+      // The accessible copy of the screen was there all along, and follows it.
+      await page.waitForFunction((rows) => [...document.querySelectorAll('#rows div')]
+        .map((row) => row.textContent.trimEnd()).join('\n') === rows.join('\n'),
+                                 screens.at(-1).rows, { timeout: 2000 });
       assert.deepEqual(errors, []);
     } finally {
       await close();
@@ -244,6 +248,7 @@ describe('zoom and text size', () => {
   test('the text-size control: larger than fits pans, remembered, never below 12 px', async () => {
     const { page, errors, close } = await openPage(browser, server.url);
     try {
+      assert.equal(await page.isVisible('#touch-keys'), false, 'no touch keys with a mouse');
       const sizes = [(await layoutOf(page)).font];
       for (let i = 0; i < 4; ++i) {
         await page.click('#larger');
@@ -258,6 +263,9 @@ describe('zoom and text size', () => {
       assert.equal((await layoutOf(page)).font, sizes.at(-1), 'remembered');
       for (let i = 0; i < 20; ++i) await page.click('#smaller');
       assert.equal((await layoutOf(page)).font, 12, 'the floor');
+      // One step up from the floor is larger at once.
+      await page.click('#larger');
+      assert.ok((await layoutOf(page)).font > 12, 'larger again');
       assert.deepEqual(errors, []);
     } finally {
       await close();
