@@ -65,13 +65,13 @@
   let sizeStep = 0;
   try { sizeStep = Math.max(-8, Math.min(10, Number(localStorage.getItem(sizeKey)) || 0)); } catch {}
 
-  // A narrow or short window folds the header's help away; a button opens it.
+  // A narrow or short window folds the header (the title and the key help) away; the button
+  // Help opens it.
   let helpChoice = null;  // the learner's choice, once made
   const helpButton = $('help-button');
   function arrange() {
     const compact = innerWidth < 720 || innerHeight < 560;
     const open = helpChoice ?? !compact;
-    document.body.classList.toggle('compact', compact);
     document.body.classList.toggle('folded', !open);
     helpButton.setAttribute('aria-expanded', String(open));
   }
@@ -197,6 +197,7 @@
     state.received += bytes.length;
     state.waiting = false;
     lastKey = performance.now();
+    keepCursorInViewSoon();
     if (wake) wake();
   }
   const send = (data) => receive(encoder.encode(data));
