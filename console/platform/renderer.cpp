@@ -1,7 +1,9 @@
 #include "console/platform/renderer.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "console/platform/cp437.h"
 
@@ -20,6 +22,9 @@
 //   ESC 7 / ESC 8   save / restore the cursor around resetting the scroll region (DECSC/DECRC)
 //   CSI ? 25 l / h  hide / show the cursor
 //   CSI 3 SP q, CSI 1 SP q, CSI 0 SP q   underline / block / the terminal's default (DECSCUSR)
+//   CSI n SP q      the style n the terminal reported at start, given back
+//   CSI ? 2004 h / l                    bracketed paste on / off
+//   CSI ? 1000 h CSI ? 1006 h / CSI ? 1006 l CSI ? 1000 l   mouse reports on / off (st)
 //   CSI ? 2 c, CSI ? 4 c, CSI ? 0 c      underline / lower half / default (Linux console)
 // Text goes out as printable ASCII or UTF-8; a cell never sends a control byte.
 
@@ -80,6 +85,11 @@ void keepShorter(std::string& best, std::string candidate) {
 
 CursorStyleForm cursorStyleFor(std::string_view term, bool inTmux, bool inScreen) {
   if (term.starts_with("linux")) return CursorStyleForm::LinuxConsole;
+  // The VT100 to VT420 have no cursor styles; the VT510 and later do.
+  if (term.size() > 2 && term.starts_with("vt") && term[2] >= '0' && term[2] <= '9' &&
+      std::atoi(std::string(term.substr(2)).c_str()) < 510) {
+    return CursorStyleForm::None;
+  }
   if (term.starts_with("tmux")) return CursorStyleForm::Decscusr;
   if (term.starts_with("screen")) {
     return inTmux && !inScreen ? CursorStyleForm::Decscusr : CursorStyleForm::None;
@@ -130,6 +140,7 @@ void Renderer::invalidate() {
   cursorVisible_ = true;
   shapeSent_ = CursorShape::Hidden;
   coloursSet_ = false;
+  modesSet_ = false;
   regionBottom_ = -1;
 }
 
@@ -149,8 +160,14 @@ void Renderer::appendRestoreSequence(std::string& s) const {
     s += "\x1b]12;" + traits_.cursorColourBack + "\a";
   }
   if (shapeSent_ != CursorShape::Hidden) {
-    s += traits_.cursorStyle == CursorStyleForm::LinuxConsole ? "\x1b[?0c" : "\x1b[0 q";
+    if (traits_.cursorStyle == CursorStyleForm::LinuxConsole) {
+      s += "\x1b[?0c";
+    } else {
+      s += "\x1b[" + (traits_.cursorStyleBack.empty() ? "0" : traits_.cursorStyleBack) + " q";
+    }
   }
+  if (modesSet_ && traits_.mouseReports) s += "\x1b[?1006l\x1b[?1000l";
+  if (modesSet_ && traits_.bracketedPaste) s += "\x1b[?2004l";
   s += "\x1b[?25h";
 }
 
@@ -361,6 +378,7 @@ void Renderer::finish(const Screen& screen, TerminalSize size, std::string& out)
   out += restoreSequence();
   shapeSent_ = CursorShape::Hidden;
   coloursSet_ = false;
+  modesSet_ = false;
   regionBottom_ = 0;
   cursorVisible_ = true;
 }
@@ -430,6 +448,11 @@ void Renderer::draw(const Screen& screen, TerminalSize size, CursorShape shape, 
   if (hide) {
     out += "\x1b[?25l";
     cursorVisible_ = false;
+  }
+  if (!modesSet_ && !keepShape) {
+    if (traits_.bracketedPaste) out += "\x1b[?2004h";
+    if (traits_.mouseReports) out += "\x1b[?1000h\x1b[?1006h";
+    modesSet_ = true;
   }
   out += body;
   out += tail;

@@ -44,6 +44,15 @@ struct TerminalTraits {
   bool cursorInForeground = false;
   // Set: the cursor is light grey for the run and this colour is given back (OSC 12).
   std::string cursorColourBack = {};
+  // Modes set for the run: bracketed paste (CSI ? 2004 h), so that a paste is typed and never
+  // taken as keys; mouse reports in SGR form (CSI ? 1000 h, CSI ? 1006 h), which the decoder
+  // drops.
+  bool bracketedPaste = false;
+  bool mouseReports = false;
+  // The terminal is asked for its cursor style at start (DECRQSS). Set: the style it reported
+  // (a DECSCUSR parameter), given back instead of CSI 0 SP q.
+  bool cursorStyleQuery = false;
+  std::string cursorStyleBack = {};
 };
 
 struct TerminalSize {
@@ -115,9 +124,10 @@ class Renderer {
   bool cursorVisible_ = true;
   CursorShape shapeSent_ = CursorShape::Hidden;  // Hidden: none sent, the terminal's own
   bool coloursSet_ = false;
-  int regionBottom_ = 0;  // 0: the whole screen; -1: unknown
-  bool moved_ = false;    // the cursor was moved during this step
-  bool printed_ = false;  // cells were drawn or erased during this step
+  bool modesSet_ = false;  // bracketed paste and mouse reports, where the terminal takes them
+  int regionBottom_ = 0;   // 0: the whole screen; -1: unknown
+  bool moved_ = false;     // the cursor was moved during this step
+  bool printed_ = false;   // cells were drawn or erased during this step
 };
 
 }  // namespace console
