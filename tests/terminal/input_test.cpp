@@ -176,7 +176,8 @@ TEST(BracketedPaste, OnForTheRunAndOffOnEveryWayOut) {
 TEST(BracketedPaste, PastedTextIsTypedAsItStands) {
   Session session;
   startAtMenu(session);
-  session.send(std::string("\x1b[200~c,r\r\nab\x1b[DX\x15\x14\x12\x03\x7f\x1b\x05\tcd") + "\x1b[201~");
+  session.send(std::string("\x1b[200~c,r\r\nab\x1b[DX\x15\x14\x12\x03\x7f\x1b\x05\tcd") +
+               "\x1b[201~");
   ASSERT_TRUE(session.waitUntil([&] {
     return session.row(23) == "Redo from start" && lineIs(session, "abX     cd");
   })) << session.dump();
