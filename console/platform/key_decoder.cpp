@@ -211,8 +211,8 @@ void KeyDecoder::pasted(std::uint8_t b, std::vector<Key>& out) {
       continue;
     }
     // Inside a sequence: only the paste's end has an effect.
-    dropped_.clear();
-    if (step(b, dropped_)) return;
+    discard_.clear();
+    if (step(b, discard_)) return;
   }
 }
 
@@ -222,10 +222,11 @@ bool KeyDecoder::pending() const {
 
 void KeyDecoder::timeout(std::vector<Key>& out) {
   if (paste_) {
-    dropped_.clear();
-    abandon(dropped_);
+    discard_.clear();
+    abandon(discard_);
     paste_ = false;
     afterCr_ = false;
+    dropped_ = true;
     return;
   }
   abandon(out);
@@ -459,14 +460,21 @@ void KeyDecoder::finishSequence(std::uint8_t final, std::vector<Key>& out) {
       // A report nobody waits for is dropped. xterm's F3 with a modifier has the form of row
       // 1 (Shift-F3 is CSI 1;2R) and stays that key; no terminal sends a key with 8-bit CSI.
       const int m = params_[1];
-      if (eightBit_ || params_[0] != 1 || m < 2 || m > 8) return;
+      if (eightBit_ || params_[0] != 1 || m < 2 || m > 8) {
+        dropped_ = true;
+        return;
+      }
     } else if (final == '~' && paramCount_ == 1 && (params_[0] == 200 || params_[0] == 201)) {
       paste_ = params_[0] == 200;
       afterCr_ = false;
+      dropped_ = true;
       return;
     }
   }
-  if (state == State::Csi && mouse_ && (final == 'M' || final == 'm')) return;  // SGR mouse
+  if (state == State::Csi && mouse_ && (final == 'M' || final == 'm')) {
+    dropped_ = true;  // an SGR mouse report
+    return;
+  }
   out.push_back(state == State::Csi ? csiKey(final) : ss3Key(final));
 }
 
@@ -578,6 +586,7 @@ bool KeyDecoder::controlString(std::uint8_t b, std::vector<Key>& out) {
 // A reply: taken while one is awaited, if it is one of those asked for; dropped in any case.
 void KeyDecoder::finishString() {
   state_ = State::Ground;
+  dropped_ = true;
   if (!expectReport_ || stringTooLong_) return;
   const std::string_view text(string_.data(), stringLength_);
   if (!dcs_) {

@@ -57,6 +57,9 @@ class KeyDecoder {
   // Likewise the answer to asking for the cursor style (DECRQSS for DECSCUSR,
   // `DCS 1 $ r n SP q ST`): the parameter n, a digit.
   std::optional<std::string> takeCursorStyleReport();
+  // Whether something ended without a key since the last call, as it should: a reply, a mouse
+  // report, a paste's bracket, a paste ended by the wait. For checks that every byte counts.
+  bool takeDropped() { return std::exchange(dropped_, false); }
 
  private:
   enum class State : std::uint8_t {
@@ -106,7 +109,7 @@ class KeyDecoder {
   bool started_ = false;   // a byte followed the introducer
   bool odd_ = false;       // private marker, sub-parameter or intermediate: names no key
   bool mouse_ = false;     // began with '<': an SGR mouse report when it ends in M or m
-  bool eightBit_ = false;  // began with the 8-bit CSI: a reply, no terminal sends keys so
+  bool eightBit_ = false;  // began with the 8-bit CSI: a final R is a report, never F3
   int paramCount_ = 0;
   std::array<int, 4> params_{};
 
@@ -130,7 +133,8 @@ class KeyDecoder {
 
   bool paste_ = false;        // between the paste's brackets
   bool afterCr_ = false;      // the paste's last byte was CR: an LF now ends no second line
-  std::vector<Key> dropped_;  // what a sequence inside a paste would have been
+  std::vector<Key> discard_;  // what a sequence inside a paste would have been
+  bool dropped_ = false;
 };
 
 }  // namespace console

@@ -123,6 +123,14 @@ bool backgroundEraseFor(std::string_view term, bool inTmux, bool inScreen) {
 Renderer::Renderer(TerminalTraits traits, int cursorRow, int cursorColumn)
     : traits_(traits), row_(cursorRow), column_(cursorRow > 0 ? cursorColumn : 0) {
   for (auto& row : front_) row.fill(kBlank);
+  // Built once: the restore sequence is built again after every step.
+  if (traits_.cursorStyle == CursorStyleForm::LinuxConsole) {
+    shapeBack_ = "\x1b[?0c";
+  } else {
+    shapeBack_ = "\x1b[" + (traits_.cursorStyleBack.empty() ? "0" : traits_.cursorStyleBack) + " q";
+  }
+  if (traits_.mouseReports) modesOff_ += "\x1b[?1006l\x1b[?1000l";
+  if (traits_.bracketedPaste) modesOff_ += "\x1b[?2004l";
 }
 
 std::string_view Renderer::glyph(std::uint8_t byte) const {
@@ -159,15 +167,8 @@ void Renderer::appendRestoreSequence(std::string& s) const {
   if (coloursSet_ && !traits_.cursorColourBack.empty()) {
     s += "\x1b]12;" + traits_.cursorColourBack + "\a";
   }
-  if (shapeSent_ != CursorShape::Hidden) {
-    if (traits_.cursorStyle == CursorStyleForm::LinuxConsole) {
-      s += "\x1b[?0c";
-    } else {
-      s += "\x1b[" + (traits_.cursorStyleBack.empty() ? "0" : traits_.cursorStyleBack) + " q";
-    }
-  }
-  if (modesSet_ && traits_.mouseReports) s += "\x1b[?1006l\x1b[?1000l";
-  if (modesSet_ && traits_.bracketedPaste) s += "\x1b[?2004l";
+  if (shapeSent_ != CursorShape::Hidden) s += shapeBack_;
+  if (modesSet_) s += modesOff_;
   s += "\x1b[?25h";
 }
 
@@ -452,7 +453,7 @@ void Renderer::draw(const Screen& screen, TerminalSize size, CursorShape shape, 
   if (!modesSet_ && !keepShape) {
     if (traits_.bracketedPaste) out += "\x1b[?2004h";
     if (traits_.mouseReports) out += "\x1b[?1000h\x1b[?1006h";
-    modesSet_ = true;
+    modesSet_ = true;  // with nothing to set, modesOff_ is empty
   }
   out += body;
   out += tail;
