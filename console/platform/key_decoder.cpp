@@ -290,28 +290,34 @@ bool KeyDecoder::ground(std::uint8_t b, std::vector<Key>& out) {
     out.push_back(Key::character(8));
   } else if (b < 0x80) {
     out.push_back(Key::character(b));
-  } else if (startEightBit(b)) {
-    // a reply with an 8-bit introducer
-  } else if (!utf8_) {
-    out.push_back(Key::character(b));
   } else {
-    auto start = [this](unsigned bits, int missing, char32_t minimum) {
-      state_ = State::Utf8;
-      codePoint_ = bits;
-      missing_ = missing;
-      minimum_ = minimum;
-    };
-    if (b >= 0xC2 && b <= 0xDF) {
-      start(b & 0x1Fu, 1, 0x80);
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      start(b & 0x0Fu, 2, 0x800);
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      start(b & 0x07u, 3, 0x10000);
-    } else {
-      out.push_back(key(Kind::Unencodable));  // a stray continuation or a byte UTF-8 never uses
-    }
+    highByte(b, out);
   }
   return true;
+}
+
+// Out of the way of plain typing, which keeps ground() small enough to be inlined.
+void KeyDecoder::highByte(std::uint8_t b, std::vector<Key>& out) {
+  if (startEightBit(b)) return;  // a reply with an 8-bit introducer
+  if (!utf8_) {
+    out.push_back(Key::character(b));
+    return;
+  }
+  auto start = [this](unsigned bits, int missing, char32_t minimum) {
+    state_ = State::Utf8;
+    codePoint_ = bits;
+    missing_ = missing;
+    minimum_ = minimum;
+  };
+  if (b >= 0xC2 && b <= 0xDF) {
+    start(b & 0x1Fu, 1, 0x80);
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    start(b & 0x0Fu, 2, 0x800);
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    start(b & 0x07u, 3, 0x10000);
+  } else {
+    out.push_back(key(Kind::Unencodable));  // a stray continuation or a byte UTF-8 never uses
+  }
 }
 
 bool KeyDecoder::startEightBit(std::uint32_t c) {

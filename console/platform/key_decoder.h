@@ -81,6 +81,7 @@ class KeyDecoder {
   // handled again in the new state.
   bool step(std::uint8_t b, std::vector<Key>& out);
   bool ground(std::uint8_t b, std::vector<Key>& out);
+  [[gnu::noinline]] void highByte(std::uint8_t b, std::vector<Key>& out);
   bool escape(std::uint8_t b, std::vector<Key>& out);
   bool sequence(std::uint8_t b, std::vector<Key>& out);
   bool utf8Continuation(std::uint8_t b, std::vector<Key>& out);

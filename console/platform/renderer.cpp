@@ -123,14 +123,18 @@ bool backgroundEraseFor(std::string_view term, bool inTmux, bool inScreen) {
 Renderer::Renderer(TerminalTraits traits, int cursorRow, int cursorColumn)
     : traits_(traits), row_(cursorRow), column_(cursorRow > 0 ? cursorColumn : 0) {
   for (auto& row : front_) row.fill(kBlank);
-  // Built once: the restore sequence is built again after every step.
-  if (traits_.cursorStyle == CursorStyleForm::LinuxConsole) {
-    shapeBack_ = "\x1b[?0c";
-  } else {
-    shapeBack_ = "\x1b[" + (traits_.cursorStyleBack.empty() ? "0" : traits_.cursorStyleBack) + " q";
+  // The end of the restore sequence, built once for each case: the sequence is built again
+  // after every step.
+  const std::string shape =
+      traits_.cursorStyle == CursorStyleForm::LinuxConsole
+          ? "\x1b[?0c"
+          : "\x1b[" + (traits_.cursorStyleBack.empty() ? "0" : traits_.cursorStyleBack) + " q";
+  std::string modes;
+  if (traits_.mouseReports) modes += "\x1b[?1006l\x1b[?1000l";
+  if (traits_.bracketedPaste) modes += "\x1b[?2004l";
+  for (std::size_t i = 0; i < restoreTails_.size(); ++i) {
+    restoreTails_[i] = ((i & 1) ? shape : "") + ((i & 2) ? modes : "") + "\x1b[?25h";
   }
-  if (traits_.mouseReports) modesOff_ += "\x1b[?1006l\x1b[?1000l";
-  if (traits_.bracketedPaste) modesOff_ += "\x1b[?2004l";
 }
 
 std::string_view Renderer::glyph(std::uint8_t byte) const {
@@ -167,9 +171,7 @@ void Renderer::appendRestoreSequence(std::string& s) const {
   if (coloursSet_ && !traits_.cursorColourBack.empty()) {
     s += "\x1b]12;" + traits_.cursorColourBack + "\a";
   }
-  if (shapeSent_ != CursorShape::Hidden) s += shapeBack_;
-  if (modesSet_) s += modesOff_;
-  s += "\x1b[?25h";
+  s += restoreTails_[(shapeSent_ != CursorShape::Hidden ? 1u : 0u) | (modesSet_ ? 2u : 0u)];
 }
 
 void Renderer::appendLeaveSequence(std::string& s) const {
@@ -453,7 +455,7 @@ void Renderer::draw(const Screen& screen, TerminalSize size, CursorShape shape, 
   if (!modesSet_ && !keepShape) {
     if (traits_.bracketedPaste) out += "\x1b[?2004h";
     if (traits_.mouseReports) out += "\x1b[?1000h\x1b[?1006h";
-    modesSet_ = true;  // with nothing to set, modesOff_ is empty
+    modesSet_ = true;  // with nothing to set, nothing is turned off
   }
   out += body;
   out += tail;

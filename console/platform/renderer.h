@@ -125,11 +125,12 @@ class Renderer {
   CursorShape shapeSent_ = CursorShape::Hidden;  // Hidden: none sent, the terminal's own
   bool coloursSet_ = false;
   bool modesSet_ = false;  // bracketed paste and mouse reports, where the terminal takes them
-  std::string shapeBack_;  // what gives the cursor shape back
-  std::string modesOff_;   // what turns those modes off
-  int regionBottom_ = 0;   // 0: the whole screen; -1: unknown
-  bool moved_ = false;     // the cursor was moved during this step
-  bool printed_ = false;   // cells were drawn or erased during this step
+  // The restore sequence's end, by whether a shape was sent (1) and the modes set (2): the
+  // shape and the modes given back, and the cursor shown.
+  std::array<std::string, 4> restoreTails_;
+  int regionBottom_ = 0;  // 0: the whole screen; -1: unknown
+  bool moved_ = false;    // the cursor was moved during this step
+  bool printed_ = false;  // cells were drawn or erased during this step
 };
 
 }  // namespace console
