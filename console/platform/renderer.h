@@ -72,7 +72,7 @@ class Renderer {
   // every mode the renderer changed. Afterwards the renderer starts afresh.
   void finish(const Screen& screen, TerminalSize size, std::string& out);
   // The bytes that give back the modes changed so far (scroll region, colours, cursor shape
-  // and visibility); safe to send at any moment.
+  // and visibility, bracketed paste, mouse reports); safe to send at any moment.
   std::string restoreSequence() const;
   void appendRestoreSequence(std::string& out) const;
   // For an end the program did not choose (a signal): the restore sequence with the scroll
