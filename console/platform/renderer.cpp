@@ -372,7 +372,12 @@ void Renderer::draw(const Screen& screen, TerminalSize size, CursorShape shape, 
   const int visibleRows = std::min(Screen::kRows, size.rows);
   const int visibleColumns = std::min(Screen::kColumns, size.columns);
   const int cursorColumn = std::min(screen.cursorColumn, Screen::kColumns);
-  const int top = screen.cursorRow > visibleRows ? screen.cursorRow - visibleRows + 1 : 1;
+  int top = screen.cursorRow > visibleRows ? screen.cursorRow - visibleRows + 1 : 1;
+  // On fewer rows than 25 the key-label line, once asked for, is held at the bottom whenever
+  // the cursor's row fits above it.
+  if (screen.keyLabels && screen.cursorRow >= Screen::kRows - visibleRows + 1) {
+    top = Screen::kRows - visibleRows + 1;
+  }
   const int left = cursorColumn > visibleColumns ? cursorColumn - visibleColumns + 1 : 1;
 
   const bool resized = !(size == size_);

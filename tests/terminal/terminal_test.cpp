@@ -275,6 +275,40 @@ TEST(Terminal, CtrlTShowsTheKeyLabelLine) {
   ASSERT_TRUE(session.waitForRow(25, ""));
 }
 
+// At 80x24, the stock size of most emulators, the key-label line (row 25) is on the bottom row
+// while it is on, rows 2 to 25 in view; with it off, rows 1 to 24 as the cursor needs.
+TEST(Terminal, KeyLabelLineOnA24RowTerminal) {
+  SessionOptions options;
+  options.rows = 24;
+  Session session(options);
+  startAtMenu(session);
+  EXPECT_EQ(session.row(1).size(), 69u) << "the credits line";
+  session.send("\x14");
+  ASSERT_TRUE(session.waitForRow(24, kKeyLabels)) << session.dump();
+  EXPECT_EQ(rows(session, 1, 22), menuScreen());
+  EXPECT_EQ(session.row(23), kPrompt);
+  EXPECT_EQ(session.cursorRow(), 23);
+  EXPECT_EQ(session.cursorColumn(), 42);
+  // Typing and a refusal scroll the window above it.
+  session.send("c,r\r");
+  ASSERT_TRUE(session.waitUntil([&] {
+    return session.row(22) == "Redo from start" && session.row(23) == kPrompt &&
+           session.row(24) == kKeyLabels && session.cursorRow() == 23;
+  })) << session.dump();
+  session.send("\x14");
+  ASSERT_TRUE(session.waitUntil([&] {
+    return session.row(24) == kPrompt && session.cursorRow() == 24;
+  })) << session.dump();
+  EXPECT_EQ(session.row(23), "Redo from start");
+  // On a new screen too: the drill's count prompt, row 11, on terminal row 10.
+  session.send(
+      "\x14"
+      "c\r");
+  ASSERT_TRUE(session.waitForRow(10, "How many colours shall we do ?")) << session.dump();
+  EXPECT_EQ(session.cursorRow(), 10);
+  EXPECT_EQ(session.row(24), kKeyLabels);
+}
+
 TEST(Terminal, BreakAtTheColourDrillsCountPrompt) {
   Session session;
   startAtMenu(session);
@@ -553,9 +587,10 @@ TEST(Terminal, ResizeRedrawsInFull) {
     return rows(session, 2, 23) == menuScreen() && session.row(24) == kPrompt &&
            session.cursorRow() == 24 && session.cursorColumn() == 42;
   })) << session.dump();
-  session.send("\x14");  // the key-label line on row 25 is out of view
+  session.send("\x14");  // the key-label line on the bottom row, row 1 out of view
   session.send("c,r\r");
-  ASSERT_TRUE(session.waitForRow(23, "Redo from start")) << session.dump();
+  ASSERT_TRUE(session.waitForRow(22, "Redo from start")) << session.dump();
+  ASSERT_EQ(session.row(24), kKeyLabels);
   session.emulate("\x1b[5;5Hdebris");
   session.resize(25, 80);
   ASSERT_TRUE(session.waitUntil([&] {
