@@ -10,11 +10,14 @@
 //   CSI 0 m         default colours, when the terminal is given back
 //   OSC 12;7 BEL    cursor colour: palette colour 7, the text's (rxvt-unicode only), with
 //   OSC 12;c BEL    the terminal's own colour c given back
+//   OSC 12; BEL     mlterm: its own cursor colour given back (OSC 112 under tmux; under GNU
+//                   screen both mlterm forms go inside DCS ... ST, which screen passes on)
 //   CSI H, CSI r;c H, CSI r H   cursor position (CUP)
 //   CSI n A / CSI n B / CSI n C / CSI n D   cursor up / down / right / left (n left out for 1)
 //   CSI n G         cursor to column n (CHA)
 //   BS, CR, LF      one left, column 1, one down (LF at the bottom of the scroll region scrolls)
-//   CSI 2 J         erase the whole terminal (full redraw)
+//   CSI 2 J         erase the whole terminal (full redraw; at the end on a cleared screen,
+//                   after CSI 0 m, so that it is left in the terminal's own colours)
 //   CSI K           erase to the end of the row (only where erasing fills with the background)
 //   CSI 1;b r       scroll region rows 1 to b (DECSTBM); CSI r gives back the whole screen
 //   ESC 7 / ESC 8   save / restore the cursor around resetting the scroll region (DECSC/DECRC)
@@ -359,6 +362,12 @@ void Renderer::render(const Screen& screen, TerminalSize size, std::string& out)
 void Renderer::finish(const Screen& screen, TerminalSize size, std::string& out) {
   draw(screen, size, CursorShape::Underline, CursorUse::PlaceOnly, out);
   out += restoreSequence();
+  // An end on the cleared screen leaves nothing to keep: the whole terminal in its own colours,
+  // for what the shell writes next (a light terminal's own background, and a cursor drawn in
+  // its foreground seen on it). Text that is left stays as it stands.
+  const bool windowBlank = std::all_of(screen.cells.begin(), screen.cells.begin() + kWindowRows,
+                                       [](const Screen::Row& row) { return row == kBlankRow; });
+  if (windowBlank) out += "\x1b[2J";
   shapeSent_ = CursorShape::Hidden;
   coloursSet_ = false;
   regionBottom_ = 0;

@@ -380,6 +380,19 @@ std::string Session::firstCellNotGreyOnBlack() const {
   return "";
 }
 
+std::string Session::firstCellNotInDefaultColours() const {
+  for (int r = 0; r < options_.rows; ++r) {
+    for (int c = 0; c < options_.columns; ++c) {
+      VTermScreenCell cell{};
+      vterm_screen_get_cell(screen_, VTermPos{r, c}, &cell);
+      if (!VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) || !VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)) {
+        return std::to_string(r + 1) + "," + std::to_string(c + 1);
+      }
+    }
+  }
+  return "";
+}
+
 void Session::emulate(std::string_view bytes) {
   vterm_input_write(vt_, bytes.data(), bytes.size());
   if (plain_) vterm_input_write(plain_, bytes.data(), bytes.size());

@@ -74,6 +74,8 @@ class Session {
   const CursorProperties& cursor() const { return cursor_; }
   // Whether every cell shows light grey on black (the first that does not, as "row,column").
   std::string firstCellNotGreyOnBlack() const;
+  // Whether every cell shows the terminal's own default colours (the first that does not).
+  std::string firstCellNotInDefaultColours() const;
   // Feeds bytes into the emulator as if something else had written them to the terminal.
   void emulate(std::string_view bytes);
   void resize(int rows, int columns);

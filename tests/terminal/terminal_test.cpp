@@ -333,6 +333,8 @@ TEST(Terminal, BreakAtTheColourDrillsCountPrompt) {
   EXPECT_EQ(WEXITSTATUS(*status), 0);
   EXPECT_EQ(session.cursorRow(), 13);
   EXPECT_EQ(session.cursorColumn(), 1);
+  EXPECT_EQ(session.row(11), "How many colours shall we do ? 12*Break*") << "text left as it is";
+  EXPECT_EQ(session.firstCellNotGreyOnBlack(), "");
   expectGivenBack(session);
 }
 
@@ -346,6 +348,9 @@ TEST(Terminal, NormalEndLeavesTheClearedScreen) {
   ASSERT_TRUE(status.has_value());
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
   EXPECT_EQ(rows(session, 1, 25), std::string(25, '\n'));
+  // In the terminal's own colours, erased after the colours were given back (libvterm, like
+  // xterm, erases in the current ones): a light terminal is light again for the shell.
+  EXPECT_EQ(session.firstCellNotInDefaultColours(), "");
   EXPECT_EQ(session.cursorRow(), 1);
   EXPECT_EQ(session.cursorColumn(), 1);
   expectGivenBack(session);
