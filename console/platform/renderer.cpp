@@ -95,6 +95,16 @@ bool cursorDrawnInForeground(std::string_view term) {
   return term.starts_with("rxvt");
 }
 
+MltermCursorColour mltermCursorColourFor(std::string_view term, bool mltermVariable, bool inTmux,
+                                         bool inScreen) {
+  if (cursorDrawnInForeground(term) || !(term.starts_with("mlterm") || mltermVariable)) return {};
+  if (inTmux) return {"\x1b]12;7\a", "\x1b]112\a"};
+  if (inScreen && term.starts_with("screen")) {
+    return {"\x1bP\x1b]12;7\a\x1b\\", "\x1bP\x1b]12;\a\x1b\\"};
+  }
+  return {"\x1b]12;7\a", "\x1b]12;\a"};
+}
+
 std::string cursorColourBackFor(std::string_view term, std::string_view reported,
                                 std::string_view colorFgBg) {
   if (!cursorDrawnInForeground(term)) return {};
@@ -150,6 +160,8 @@ void Renderer::appendRestoreSequence(std::string& s) const {
   if (coloursSet_) s += "\x1b[0m";
   if (coloursSet_ && !traits_.cursorColourBack.empty()) {
     s += "\x1b]12;" + traits_.cursorColourBack + "\a";
+  } else if (coloursSet_) {
+    s += traits_.mltermCursorColour.back;
   }
   if (shapeSent_ != CursorShape::Hidden) {
     s += traits_.cursorStyle == CursorStyleForm::LinuxConsole ? "\x1b[?0c" : "\x1b[0 q";
@@ -421,7 +433,12 @@ void Renderer::draw(const Screen& screen, TerminalSize size, CursorShape shape, 
   // hiding; printing anywhere else does.
   const bool jumped = moved_;
   if (!body.empty() && !coloursSet_) {
-    body.insert(0, traits_.cursorColourBack.empty() ? "\x1b[0;37;40m" : "\x1b[0;37;40m\x1b]12;7\a");
+    if (!traits_.cursorColourBack.empty()) {
+      body.insert(0, "\x1b[0;37;40m\x1b]12;7\a");
+    } else {
+      body.insert(0, traits_.mltermCursorColour.run);
+      body.insert(0, "\x1b[0;37;40m");
+    }
     coloursSet_ = true;
   }
 

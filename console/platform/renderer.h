@@ -34,6 +34,17 @@ bool cursorDrawnInForeground(std::string_view term);
 std::string cursorColourBackFor(std::string_view term, std::string_view reported,
                                 std::string_view colorFgBg);
 
+// mlterm draws its cursor in its foreground as well, answers no cursor-colour query, ignores
+// OSC 112 and takes an empty OSC 12 as "its own colour again". Found by TERM or by the MLTERM
+// variable it sets (its TERM may say xterm; tmux and GNU screen pass the variable on). What is
+// sent for the run and given back; empty elsewhere.
+struct MltermCursorColour {
+  std::string_view run;
+  std::string_view back;
+};
+MltermCursorColour mltermCursorColourFor(std::string_view term, bool mltermVariable, bool inTmux,
+                                         bool inScreen);
+
 struct TerminalTraits {
   bool utf8 = true;  // glyphs of control codes and bytes 128-255 as UTF-8, else "?"
   CursorStyleForm cursorStyle = CursorStyleForm::Decscusr;
@@ -44,6 +55,9 @@ struct TerminalTraits {
   bool cursorInForeground = false;
   // Set: the cursor is light grey for the run and this colour is given back (OSC 12).
   std::string cursorColourBack = {};
+  // Set (mlterm): the cursor is light grey for the run and the terminal's own colour is given
+  // back, without a colour known.
+  MltermCursorColour mltermCursorColour = {};
 };
 
 struct TerminalSize {

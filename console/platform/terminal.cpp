@@ -229,6 +229,8 @@ TerminalTraits Terminal::traits() const {
   traits.cursorInForeground = cursorDrawnInForeground(term ? term : "");
   const char* colorFgBg = std::getenv("COLORFGBG");
   traits.cursorColourBack = cursorColourBackFor(term ? term : "", "", colorFgBg ? colorFgBg : "");
+  traits.mltermCursorColour =
+      mltermCursorColourFor(term ? term : "", std::getenv("MLTERM") != nullptr, inTmux, inScreen);
   return traits;
 }
 

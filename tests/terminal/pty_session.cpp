@@ -172,6 +172,8 @@ void giveForeground(int) {
     unsetenv("LC_CTYPE");
     unsetenv("TMUX");
     unsetenv("STY");
+    unsetenv("MLTERM");
+    for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
     if (options.frozenClock.empty()) {
       execl(RT_PROGRAM, RT_PROGRAM, static_cast<char*>(nullptr));
     } else {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct VTerm;
@@ -40,6 +41,8 @@ struct SessionOptions {
   // Sent back when the program asks for the cursor colour (OSC 12;?); empty: no answer, as
   // rxvt-unicode gives none.
   std::string cursorColourAnswer;
+  // Set in the program's environment last (MLTERM, TMUX, STY and the like are unset before).
+  std::vector<std::pair<std::string, std::string>> environment;
 };
 
 struct CursorProperties {

@@ -175,6 +175,53 @@ TEST(Terminal, RxvtCursorColourSetForTheRunAndGivenBack) {
   EXPECT_EQ(session.output().find("\x1b]"), std::string::npos);
 }
 
+// mlterm draws the cursor in its foreground too (black on the program's black when stock),
+// answers no colour query and ignores OSC 112, but takes an empty OSC 12 as its own colour
+// again. Found by TERM or by MLTERM; inside tmux, tmux takes OSC 112; GNU screen passes the
+// sequences on inside DCS.
+TEST(Terminal, MltermCursorColourSetForTheRunAndGivenBack) {
+  using Environment = std::vector<std::pair<std::string, std::string>>;
+  const Environment mlterm = {{"MLTERM", "3.9.3"}, {"COLORFGBG", "default;default"}};
+  const struct {
+    const char* name;
+    const char* term;
+    Environment environment;
+    const char* run;
+    const char* back;
+  } cases[] = {
+      {"TERM mlterm", "mlterm", {}, "\x1b]12;7\a", "\x1b]12;\a"},
+      {"MLTERM, TERM xterm", "xterm-256color", mlterm, "\x1b]12;7\a", "\x1b]12;\a"},
+      {"inside tmux", "screen-256color", {mlterm[0], {"TMUX", "/tmp/tmux-0/default,1,0"}},
+       "\x1b]12;7\a", "\x1b]112\a"},
+      {"inside GNU screen", "screen", {mlterm[0], {"STY", "1.pts-0.host"}},
+       "\x1bP\x1b]12;7\a\x1b\\", "\x1bP\x1b]12;\a\x1b\\"},
+  };
+  for (const auto& c : cases) {
+    for (const bool bySignal : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (bySignal ? ", SIGTERM" : ", normal end"));
+      SessionOptions options;
+      options.term = c.term;
+      options.environment = c.environment;
+      Session session(options);
+      startAtMenu(session);
+      const std::string& out = session.output();
+      EXPECT_EQ(out.find("\x1b]12;?"), std::string::npos) << "asked, though it never answers";
+      const std::size_t run = out.find(c.run);
+      EXPECT_NE(run, std::string::npos) << "light grey for the run";
+      if (bySignal) {
+        kill(session.pid(), SIGTERM);
+      } else {
+        session.send("w\r");
+      }
+      ASSERT_TRUE(session.nextStatus().has_value());
+      const std::size_t back = out.rfind(c.back);
+      ASSERT_NE(back, std::string::npos) << "not given back";
+      EXPECT_GT(back, run);
+      EXPECT_EQ(out.find(c.run, run + 1), std::string::npos) << "set again after";
+    }
+  }
+}
+
 // Line editing on row 24: each step's keys, then the typed text and the cursor's column.
 TEST(Terminal, TypingWithInsertOverwriteAndCursorKeys) {
   struct Step {
