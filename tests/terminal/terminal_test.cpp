@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fstream>
@@ -191,10 +192,16 @@ TEST(Terminal, MltermCursorColourSetForTheRunAndGivenBack) {
   } cases[] = {
       {"TERM mlterm", "mlterm", {}, "\x1b]12;7\a", "\x1b]12;\a"},
       {"MLTERM, TERM xterm", "xterm-256color", mlterm, "\x1b]12;7\a", "\x1b]12;\a"},
-      {"inside tmux", "screen-256color", {mlterm[0], {"TMUX", "/tmp/tmux-0/default,1,0"}},
-       "\x1b]12;7\a", "\x1b]112\a"},
-      {"inside GNU screen", "screen", {mlterm[0], {"STY", "1.pts-0.host"}},
-       "\x1bP\x1b]12;7\a\x1b\\", "\x1bP\x1b]12;\a\x1b\\"},
+      {"inside tmux",
+       "screen-256color",
+       {mlterm[0], {"TMUX", "/tmp/tmux-0/default,1,0"}},
+       "\x1b]12;7\a",
+       "\x1b]112\a"},
+      {"inside GNU screen",
+       "screen",
+       {mlterm[0], {"STY", "1.pts-0.host"}},
+       "\x1bP\x1b]12;7\a\x1b\\",
+       "\x1bP\x1b]12;\a\x1b\\"},
   };
   for (const auto& c : cases) {
     for (const bool bySignal : {false, true}) {
@@ -709,6 +716,33 @@ TEST(HalfRedirected, OutputToAFile) {
   EXPECT_EQ(tail.substr(tail.size() - end.size()), end);
   EXPECT_EQ(tail.find('\x1b'), std::string::npos) << "terminal sequences in the stream";
   expectGivenBack(session);
+}
+
+// Bell keys (byte 0 rings the bell) from a file: the screen is drawn every so many keys, so
+// at once from one that never ends, with one bell a drawing however many rang.
+TEST(HalfRedirected, BellKeysFromAFile) {
+  {
+    SessionOptions options;
+    options.inputFile = "/dev/zero";
+    Session session(options);
+    EXPECT_TRUE(session.waitForRow(24, kPrompt)) << "nothing drawn:\n" << session.dump();
+    kill(session.pid(), SIGTERM);
+    ASSERT_TRUE(session.nextStatus().has_value());
+    EXPECT_TRUE(sameSettings(session.settings(), session.initialSettings()));
+  }
+  constexpr std::size_t kKeys = 1 << 20;
+  TempFile input(std::string(kKeys, '\0'));
+  SessionOptions options;
+  options.inputFile = input.path();
+  Session session(options);
+  const auto status = session.nextStatus();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1);
+  EXPECT_EQ(session.row(24).substr(0, 22), "Input past end of file") << session.dump();
+  const std::string& out = session.output();
+  const auto bells = std::count(out.begin(), out.end(), '\a');
+  EXPECT_GT(bells, 0);
+  EXPECT_LE(bells, static_cast<long>(kKeys / 4096 + 2)) << "more than one a drawing";
 }
 
 // Keys from a file, the screen on the terminal: a refusal, then the input ends mid-line.
