@@ -157,6 +157,12 @@ void giveForeground(int) {
       close(fd);
     }
     for (int fd : options.closedDescriptors) close(fd);
+    if (options.nonBlocking) {
+      for (int fd = 0; fd <= 2; ++fd) {
+        const int flags = fcntl(fd, F_GETFL);
+        if (flags >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+      }
+    }
     if (options.term) {
       setenv("TERM", options.term->c_str(), 1);
     } else {
@@ -215,6 +221,7 @@ Session::Session(SessionOptions options) : options_(std::move(options)) {
   size.ws_col = static_cast<unsigned short>(options_.columns);
   if (openpty(&master_, &slave, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty");
   tcgetattr(slave, &initial_);
+  send(options_.typedAhead);  // through the cooked settings, echoed when the output is read
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
   parent_ = fork();

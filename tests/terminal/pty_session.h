@@ -41,6 +41,11 @@ struct SessionOptions {
   // Sent back when the program asks for the cursor colour (OSC 12;?); empty: no answer, as
   // rxvt-unicode gives none.
   std::string cursorColourAnswer;
+  // Written to the terminal before the program starts, under its cooked settings (typed ahead).
+  std::string typedAhead;
+  // O_NONBLOCK set on the program's standard descriptors, as a parent may leave them; on the
+  // terminal the three share it.
+  bool nonBlocking = false;
   // Set in the program's environment last (MLTERM, TMUX, STY and the like are unset before).
   std::vector<std::pair<std::string, std::string>> environment;
 };

@@ -473,6 +473,42 @@ TEST(Terminal, SignalEndLeavesTheCursorBelowTheRowsUsed) {
   }
 }
 
+// A signal during the normal way out: the program stops itself at a step of the giving back
+// (a test hook), is sent the signal and continued. After the last bytes were written the
+// handler puts the settings back and writes nothing more (no line feed of a signal's end).
+TEST(Terminal, SignalDuringTheGivingBack) {
+  for (const char* step : {"1", "2"}) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+      SCOPED_TRACE(std::string(step == std::string("1") ? "the last bytes written"
+                                                        : "the settings put back") +
+                   ", " + strsignal(signal));
+      SessionOptions options;
+      options.environment = {{"RESISTOR_TRAINER_STOP_AT_GIVE_BACK", step}};
+      Session session(options);
+      startAtMenu(session);
+      session.send("w\r");
+      auto status = session.nextStatus();
+      ASSERT_TRUE(status.has_value());
+      ASSERT_TRUE(WIFSTOPPED(*status)) << "did not stop in the giving back";
+      kill(session.pid(), signal);
+      kill(session.pid(), SIGCONT);
+      do {
+        status = session.nextStatus();
+      } while (status && WIFCONTINUED(*status));
+      ASSERT_TRUE(status.has_value());
+      EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == signal);
+      EXPECT_TRUE(sameSettings(session.settings(), session.initialSettings()))
+          << describeSettings(session.settings());
+      const std::string& out = session.output();
+      const std::string end = "\x1b[0m\x1b[0 q\x1b[?25h\x1b[2J";  // the normal end's last bytes
+      ASSERT_GE(out.size(), end.size());
+      EXPECT_EQ(out.substr(out.size() - end.size()), end) << "written again after the end";
+      EXPECT_EQ(session.cursorRow(), 1);
+      EXPECT_EQ(session.cursorColumn(), 1);
+    }
+  }
+}
+
 TEST(Terminal, IgnoredSignalStaysIgnored) {
   SessionOptions options;
   options.ignoredSignals = {SIGTERM};
@@ -627,13 +663,61 @@ TEST(Terminal, KeysTypedBeforeAnUnansweredCursorQueryAreKept) {
   SessionOptions options;
   options.answerCursorQuery = false;
   Session session(options);
-  // Keys typed before the program takes the terminal are the terminal's business (it turns
-  // CR into LF); the program's own wait for the answer comes right after.
+  // Sent once the program holds the terminal: its own wait for the answer comes right after.
   ASSERT_TRUE(session.waitUntil(
       [&] { return !sameSettings(session.settings(), session.initialSettings()); }));
   session.send("c,r\r");
   ASSERT_TRUE(session.waitForRow(23, "Redo from start")) << session.dump();
   EXPECT_EQ(session.row(21), std::string(kPrompt) + " c,r");
+}
+
+// Keys typed while the terminal had its cooked settings (before the program took it, or while
+// it was given back at a stop) had Enter's CR turned into LF: that LF is Enter. Keys typed
+// once the program holds the terminal are as they come, an LF Ctrl-J, which does nothing.
+TEST(Terminal, EnterTypedAheadUnderTheCookedSettings) {
+  enum class Typed { BeforeTheStart, WhileStoppedByTstp, WhileStoppedBySigstop };
+  const struct {
+    const char* name;
+    Typed when;
+    bool enter;  // the LF typed is Enter
+  } cases[] = {
+      {"before the start", Typed::BeforeTheStart, true},
+      {"while given back at SIGTSTP", Typed::WhileStoppedByTstp, true},
+      {"while stopped by SIGSTOP, raw mode kept", Typed::WhileStoppedBySigstop, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SessionOptions options;
+    if (c.when == Typed::BeforeTheStart) options.typedAhead = "c,r\r";
+    Session session(options);
+    if (c.when != Typed::BeforeTheStart) {
+      startAtMenu(session);
+      kill(session.pid(), c.when == Typed::WhileStoppedByTstp ? SIGTSTP : SIGSTOP);
+      auto status = session.nextStatus();
+      ASSERT_TRUE(status && WIFSTOPPED(*status));
+      // Written now, the keys pass through the settings in force: cooked after SIGTSTP, where
+      // CR becomes LF; raw after SIGSTOP, where an LF is the Ctrl-J typed.
+      session.send(c.enter ? "c,r\r" : "c,r\n");
+      kill(session.pid(), SIGCONT);
+      status = session.nextStatus();
+      ASSERT_TRUE(status && WIFCONTINUED(*status));
+    }
+    const std::string typed = std::string(kPrompt) + " c,r";
+    if (c.enter) {
+      ASSERT_TRUE(session.waitUntil([&] {
+        return session.row(23) == "Redo from start" && session.row(21) == typed &&
+               session.cursorColumn() == 42;
+      })) << session.dump();
+    } else {
+      ASSERT_TRUE(session.waitUntil([&] { return session.row(24) == typed; })) << session.dump();
+    }
+    // Typed now, an LF is Ctrl-J: no Enter.
+    session.send("ab\n");
+    const std::string line = (c.enter ? std::string(kPrompt) + " " : typed) + "ab";
+    ASSERT_TRUE(session.waitForRow(24, line)) << session.dump();
+    session.drain(200);
+    EXPECT_EQ(session.row(24), line) << session.dump();
+  }
 }
 
 TEST(Terminal, ResizeRedrawsInFull) {
