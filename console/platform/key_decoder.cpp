@@ -415,7 +415,7 @@ bool KeyDecoder::operatingSystemCommand(std::uint8_t b, std::vector<Key>& out) {
   auto finish = [this, &out] {
     state_ = State::Ground;
     const std::string_view text(osc_.data(), oscLength_);
-    if (!oscTooLong_ && text.starts_with("12;")) {
+    if (!oscTooLong_ && (text.starts_with("12;") || text.starts_with("10;"))) {
       colourReport_ = std::string(text.substr(3));
     } else {
       out.push_back(key(Kind::Ignored));

@@ -10,8 +10,8 @@
 //   CSI 0 m         default colours, when the terminal is given back
 //   OSC 12;7 BEL    cursor colour: palette colour 7, the text's (rxvt-unicode only), with
 //   OSC 12;c BEL    the terminal's own colour c given back
-//   OSC 12; BEL     mlterm: its own cursor colour given back (OSC 112 under tmux; under GNU
-//                   screen both mlterm forms go inside DCS ... ST, which screen passes on)
+//   OSC 10;rgb:c0c0/c0c0/c0c0 BEL   mlterm: default foreground (its cursor's colour)
+//   OSC 10;c BEL    light grey, with the terminal's own c given back
 //   CSI H, CSI r;c H, CSI r H   cursor position (CUP)
 //   CSI n A / CSI n B / CSI n C / CSI n D   cursor up / down / right / left (n left out for 1)
 //   CSI n G         cursor to column n (CHA)
@@ -95,14 +95,11 @@ bool cursorDrawnInForeground(std::string_view term) {
   return term.starts_with("rxvt");
 }
 
-MltermCursorColour mltermCursorColourFor(std::string_view term, bool mltermVariable, bool inTmux,
-                                         bool inScreen) {
-  if (cursorDrawnInForeground(term) || !(term.starts_with("mlterm") || mltermVariable)) return {};
-  if (inTmux) return {"\x1b]12;7\a", "\x1b]112\a"};
-  if (inScreen && term.starts_with("screen")) {
-    return {"\x1bP\x1b]12;7\a\x1b\\", "\x1bP\x1b]12;\a\x1b\\"};
-  }
-  return {"\x1b]12;7\a", "\x1b]12;\a"};
+bool mltermForegroundCursor(std::string_view term, bool mltermVariable, bool inTmux,
+                            bool inScreen) {
+  if (term.starts_with("mlterm")) return true;
+  if (!mltermVariable || cursorDrawnInForeground(term) || inTmux) return false;
+  return !(inScreen && term.starts_with("screen"));
 }
 
 std::string cursorColourBackFor(std::string_view term, std::string_view reported,
@@ -160,8 +157,8 @@ void Renderer::appendRestoreSequence(std::string& s) const {
   if (coloursSet_) s += "\x1b[0m";
   if (coloursSet_ && !traits_.cursorColourBack.empty()) {
     s += "\x1b]12;" + traits_.cursorColourBack + "\a";
-  } else if (coloursSet_) {
-    s += traits_.mltermCursorColour.back;
+  } else if (coloursSet_ && !traits_.foregroundBack.empty()) {
+    s += "\x1b]10;" + traits_.foregroundBack + "\a";
   }
   if (shapeSent_ != CursorShape::Hidden) {
     s += traits_.cursorStyle == CursorStyleForm::LinuxConsole ? "\x1b[?0c" : "\x1b[0 q";
@@ -435,8 +432,9 @@ void Renderer::draw(const Screen& screen, TerminalSize size, CursorShape shape, 
   if (!body.empty() && !coloursSet_) {
     if (!traits_.cursorColourBack.empty()) {
       body.insert(0, "\x1b[0;37;40m\x1b]12;7\a");
+    } else if (!traits_.foregroundBack.empty()) {
+      body.insert(0, "\x1b[0;37;40m\x1b]10;rgb:c0c0/c0c0/c0c0\a");
     } else {
-      body.insert(0, traits_.mltermCursorColour.run);
       body.insert(0, "\x1b[0;37;40m");
     }
     coloursSet_ = true;

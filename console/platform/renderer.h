@@ -34,16 +34,12 @@ bool cursorDrawnInForeground(std::string_view term);
 std::string cursorColourBackFor(std::string_view term, std::string_view reported,
                                 std::string_view colorFgBg);
 
-// mlterm draws its cursor in its foreground as well, answers no cursor-colour query, ignores
-// OSC 112 and takes an empty OSC 12 as "its own colour again". Found by TERM or by the MLTERM
-// variable it sets (its TERM may say xterm; tmux and GNU screen pass the variable on). What is
-// sent for the run and given back; empty elsewhere.
-struct MltermCursorColour {
-  std::string_view run;
-  std::string_view back;
-};
-MltermCursorColour mltermCursorColourFor(std::string_view term, bool mltermVariable, bool inTmux,
-                                         bool inScreen);
+// mlterm draws its underline cursor in its default foreground (black when stock, so unseen on
+// the program's black), whatever cursor colour it is told: OSC 12 and OSC 112 change nothing.
+// It answers OSC 10;? though, and takes that answer back by OSC 10. Found by TERM or by the
+// MLTERM variable it sets (its TERM may say xterm); not inside tmux or GNU screen, which keep
+// the default foreground of their own.
+bool mltermForegroundCursor(std::string_view term, bool mltermVariable, bool inTmux, bool inScreen);
 
 struct TerminalTraits {
   bool utf8 = true;  // glyphs of control codes and bytes 128-255 as UTF-8, else "?"
@@ -55,9 +51,11 @@ struct TerminalTraits {
   bool cursorInForeground = false;
   // Set: the cursor is light grey for the run and this colour is given back (OSC 12).
   std::string cursorColourBack = {};
-  // Set (mlterm): the cursor is light grey for the run and the terminal's own colour is given
-  // back, without a colour known.
-  MltermCursorColour mltermCursorColour = {};
+  // mlterm: ask it for its default foreground at start.
+  bool foregroundCursor = false;
+  // Set (mlterm's answer): the default foreground, and so the cursor, is light grey for the run
+  // (every cell is drawn in colours of its own) and this colour is given back (OSC 10).
+  std::string foregroundBack = {};
 };
 
 struct TerminalSize {

@@ -288,8 +288,8 @@ TerminalTraits Terminal::traits() const {
   traits.cursorInForeground = cursorDrawnInForeground(term ? term : "");
   const char* colorFgBg = std::getenv("COLORFGBG");
   traits.cursorColourBack = cursorColourBackFor(term ? term : "", "", colorFgBg ? colorFgBg : "");
-  traits.mltermCursorColour =
-      mltermCursorColourFor(term ? term : "", std::getenv("MLTERM") != nullptr, inTmux, inScreen);
+  traits.foregroundCursor =
+      mltermForegroundCursor(term ? term : "", std::getenv("MLTERM") != nullptr, inTmux, inScreen);
   return traits;
 }
 

@@ -59,7 +59,9 @@ TerminalIo::TerminalIo(std::unique_ptr<TerminalDevice> terminal, int outFd, bool
   const auto known = terminal_.knownCursor();
   if (const auto reported = known ? known : inputIsTerminal ? askCursor() : std::nullopt) {
     if (auto colour = decoder_.takeCursorColourReport(); colour && !colour->empty()) {
-      traits_.cursorColourBack = std::move(*colour);  // exactly what the terminal had
+      // exactly what the terminal had
+      (traits_.foregroundCursor ? traits_.foregroundBack : traits_.cursorColourBack) =
+          std::move(*colour);
     }
     renderer_ = Renderer(traits_, reported->first, reported->second);
     start_ = {std::clamp(reported->first, 1, Screen::kRows),
@@ -72,7 +74,9 @@ TerminalIo::TerminalIo(std::unique_ptr<TerminalDevice> terminal, int outFd, bool
 std::optional<std::pair<int, int>> TerminalIo::askCursor() {
   decoder_.expectCursorReport(true);
   // A terminal that answers the colour query does so before the position report.
-  terminal_.write(traits_.cursorInForeground ? "\x1b]12;?\a\x1b[6n" : "\x1b[6n");
+  terminal_.write(traits_.cursorInForeground ? "\x1b]12;?\a\x1b[6n"
+                  : traits_.foregroundCursor ? "\x1b]10;?\a\x1b[6n"
+                                             : "\x1b[6n");
   const Clock::time_point deadline = deadlineIn(kCursorReportWaitMs);
   std::optional<std::pair<int, int>> report;
   for (;;) {

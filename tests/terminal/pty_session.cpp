@@ -309,9 +309,9 @@ bool Session::pump(int ms) {
   received_ += static_cast<std::size_t>(n);
   output_.append(buffer, static_cast<std::size_t>(n));
   // Before the emulator answers the position query that follows it.
-  if (!options_.cursorColourAnswer.empty() &&
-      std::string_view(buffer, static_cast<std::size_t>(n)).find("\x1b]12;?\a") !=
-          std::string_view::npos) {
+  const std::string_view got(buffer, static_cast<std::size_t>(n));
+  if (!options_.cursorColourAnswer.empty() && (got.find("\x1b]12;?\a") != std::string_view::npos ||
+                                               got.find("\x1b]10;?\a") != std::string_view::npos)) {
     writeAll(master_, options_.cursorColourAnswer.data(), options_.cursorColourAnswer.size());
   }
   vterm_input_write(vt_, buffer, static_cast<std::size_t>(n));

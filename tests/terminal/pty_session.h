@@ -38,8 +38,8 @@ struct SessionOptions {
   // the program is then started by the faketime command, and pid() is that command's.
   std::string frozenClock;
   std::string colorFgBg;  // COLORFGBG as rxvt-unicode sets it; empty: unset
-  // Sent back when the program asks for the cursor colour (OSC 12;?); empty: no answer, as
-  // rxvt-unicode gives none.
+  // Sent back when the program asks for the cursor colour (OSC 12;?) or the default foreground
+  // (OSC 10;?); empty: no answer, as rxvt-unicode gives none to the first.
   std::string cursorColourAnswer;
   // Written to the terminal before the program starts, under its cooked settings (typed ahead).
   std::string typedAhead;

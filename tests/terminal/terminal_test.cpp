@@ -176,55 +176,61 @@ TEST(Terminal, RxvtCursorColourSetForTheRunAndGivenBack) {
   EXPECT_EQ(session.output().find("\x1b]"), std::string::npos);
 }
 
-// mlterm draws the cursor in its foreground too (black on the program's black when stock),
-// answers no colour query and ignores OSC 112, but takes an empty OSC 12 as its own colour
-// again. Found by TERM or by MLTERM; inside tmux, tmux takes OSC 112; GNU screen passes the
-// sequences on inside DCS.
-TEST(Terminal, MltermCursorColourSetForTheRunAndGivenBack) {
+// mlterm (3.9) draws its underline cursor in its default foreground, black when stock, and
+// heeds no OSC 12 or OSC 112; it answers OSC 10;? and takes that colour back by OSC 10. Found
+// by TERM or by MLTERM; inside tmux, whose default foreground is its own, it is left alone.
+TEST(Terminal, MltermForegroundSetForTheRunAndGivenBack) {
   using Environment = std::vector<std::pair<std::string, std::string>>;
-  const Environment mlterm = {{"MLTERM", "3.9.3"}, {"COLORFGBG", "default;default"}};
+  const std::string black = "rgb:0000/0000/0000";
+  const std::string answer = "\x1b]10;" + black + "\x1b\\";  // as mlterm ends it, with ST
   const struct {
     const char* name;
     const char* term;
     Environment environment;
-    const char* run;
-    const char* back;
+    std::string answer;
+    bool asked;
+    bool set;
   } cases[] = {
-      {"TERM mlterm", "mlterm", {}, "\x1b]12;7\a", "\x1b]12;\a"},
-      {"MLTERM, TERM xterm", "xterm-256color", mlterm, "\x1b]12;7\a", "\x1b]12;\a"},
+      {"TERM mlterm", "mlterm", {}, answer, true, true},
+      {"MLTERM, TERM xterm", "xterm-256color", {{"MLTERM", "3.9.0"}}, answer, true, true},
+      {"no answer", "mlterm", {}, "", true, false},
       {"inside tmux",
        "screen-256color",
-       {mlterm[0], {"TMUX", "/tmp/tmux-0/default,1,0"}},
-       "\x1b]12;7\a",
-       "\x1b]112\a"},
-      {"inside GNU screen",
-       "screen",
-       {mlterm[0], {"STY", "1.pts-0.host"}},
-       "\x1bP\x1b]12;7\a\x1b\\",
-       "\x1bP\x1b]12;\a\x1b\\"},
+       {{"MLTERM", "3.9.0"}, {"TMUX", "/tmp/tmux-0/default,1,0"}},
+       answer,
+       false,
+       false},
   };
+  const std::string run = "\x1b]10;rgb:c0c0/c0c0/c0c0\a";
+  const std::string back = "\x1b]10;" + black + "\a";
   for (const auto& c : cases) {
     for (const bool bySignal : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (bySignal ? ", SIGTERM" : ", normal end"));
       SessionOptions options;
       options.term = c.term;
       options.environment = c.environment;
+      options.cursorColourAnswer = c.answer;
       Session session(options);
       startAtMenu(session);
       const std::string& out = session.output();
-      EXPECT_EQ(out.find("\x1b]12;?"), std::string::npos) << "asked, though it never answers";
-      const std::size_t run = out.find(c.run);
-      EXPECT_NE(run, std::string::npos) << "light grey for the run";
+      EXPECT_EQ(out.find("\x1b]10;?\a") == 0, c.asked) << "asked first";
+      EXPECT_EQ(out.find("\x1b]12;"), std::string::npos) << "the cursor colour it does not heed";
       if (bySignal) {
         kill(session.pid(), SIGTERM);
       } else {
         session.send("w\r");
       }
       ASSERT_TRUE(session.nextStatus().has_value());
-      const std::size_t back = out.rfind(c.back);
-      ASSERT_NE(back, std::string::npos) << "not given back";
-      EXPECT_GT(back, run);
-      EXPECT_EQ(out.find(c.run, run + 1), std::string::npos) << "set again after";
+      if (!c.set) {
+        EXPECT_EQ(out.find("\x1b]10;rgb"), std::string::npos);
+        continue;
+      }
+      const std::size_t setAt = out.find(run);
+      ASSERT_NE(setAt, std::string::npos) << "light grey for the run";
+      const std::size_t backAt = out.rfind(back);
+      ASSERT_NE(backAt, std::string::npos) << "not given back";
+      EXPECT_GT(backAt, setAt);
+      EXPECT_EQ(out.find(run, setAt + 1), std::string::npos) << "set again after";
     }
   }
 }
