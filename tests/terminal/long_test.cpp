@@ -61,7 +61,10 @@ TEST(LongRun, SixtyFourMebibytesOfBellKeys) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
   EXPECT_NE(output.find("Input past end of file"), std::string::npos);
   RecordProperty("peak_resident_kib", static_cast<int>(usage.ru_maxrss));
-  EXPECT_LT(usage.ru_maxrss, 16 * 1024) << "KiB at the peak";
+  // A sanitized program's shadow memory is no figure of its own.
+  if (!RT_SANITIZED) {
+    EXPECT_LT(usage.ru_maxrss, 16 * 1024) << "KiB at the peak";
+  }
 }
 
 }  // namespace
