@@ -681,7 +681,7 @@ TEST(Terminal, KeysTypedBeforeAnUnansweredCursorQueryAreKept) {
 // it was given back at a stop) had Enter's CR turned into LF: that LF is Enter. Keys typed
 // once the program holds the terminal are as they come, an LF Ctrl-J, which does nothing.
 TEST(Terminal, EnterTypedAheadUnderTheCookedSettings) {
-  enum class Typed { BeforeTheStart, WhileStoppedByTstp, WhileStoppedBySigstop };
+  enum class Typed { BeforeTheStart, WhileStoppedByTstp, WhileStoppedBySigstop, InTheBackground };
   const struct {
     const char* name;
     Typed when;
@@ -690,13 +690,32 @@ TEST(Terminal, EnterTypedAheadUnderTheCookedSettings) {
       {"before the start", Typed::BeforeTheStart, true},
       {"while given back at SIGTSTP", Typed::WhileStoppedByTstp, true},
       {"while stopped by SIGSTOP, raw mode kept", Typed::WhileStoppedBySigstop, false},
+      // Stopped, the shell's settings put back, continued in the background (stopped again
+      // by SIGTTOU as it takes raw mode), typed to meanwhile, then brought to the foreground.
+      {"while stopped by SIGTTOU in the background", Typed::InTheBackground, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     SessionOptions options;
     if (c.when == Typed::BeforeTheStart) options.typedAhead = "c,r\r";
     Session session(options);
-    if (c.when != Typed::BeforeTheStart) {
+    if (c.when == Typed::InTheBackground) {
+      startAtMenu(session);
+      kill(session.pid(), SIGSTOP);
+      auto status = session.nextStatus();
+      ASSERT_TRUE(status && WIFSTOPPED(*status));
+      ASSERT_TRUE(session.setForeground(false));
+      session.setSettings(session.initialSettings());
+      kill(session.pid(), SIGCONT);
+      status = session.nextStatus();
+      if (status && WIFCONTINUED(*status)) status = session.nextStatus();
+      ASSERT_TRUE(status && WIFSTOPPED(*status) && WSTOPSIG(*status) == SIGTTOU);
+      session.send("c,r\r");
+      ASSERT_TRUE(session.setForeground(true));
+      kill(session.pid(), SIGCONT);
+      status = session.nextStatus();
+      ASSERT_TRUE(status && WIFCONTINUED(*status));
+    } else if (c.when != Typed::BeforeTheStart) {
       startAtMenu(session);
       kill(session.pid(), c.when == Typed::WhileStoppedByTstp ? SIGTSTP : SIGSTOP);
       auto status = session.nextStatus();
