@@ -76,7 +76,8 @@ struct Shared {
   bool installed[NSIG] = {};
   stack_t previousStack{};
   bool stackSet = false;
-  char alternateStack[1 << 16] = {};
+  // Aligned as a stack, and for the sanitizer, which marks the whole of it on every throw.
+  alignas(64) char alternateStack[1 << 16] = {};
 };
 
 Shared g_shared;

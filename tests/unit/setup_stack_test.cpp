@@ -10,6 +10,7 @@
 #include <csignal>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "console/platform/terminal.h"
 
@@ -85,7 +86,7 @@ TEST(SetupStack, SignalDuringTheNormalEndStillFindsTheSettingsOwed) {
   EXPECT_EQ(r.stack.depth(), Recorder::kHandlers);
 }
 
-TEST(SetupStack, SignalDuringAnUnwindUndoesEachStepOnce) {
+TEST(SetupStack, SignalDuringAnUnwindFindsWhatIsStillOwed) {
   for (const bool fromSignal : {false, true}) {
     SCOPED_TRACE(fromSignal ? "a handler interrupted" : "the destructor interrupted");
     Recorder r;
@@ -129,7 +130,7 @@ TEST(SetupStack, WhatCannotBeDoneLeavesTheStackAsItWas) {
 // The real set-up on a pipe (no settings to change): the handlers and the signal stack found
 // at start are back afterwards, and the leave bytes go out once on either way out.
 TEST(TerminalSetUp, GivesBackHandlersSignalStackAndBytes) {
-  static char callersStack[1 << 16];
+  alignas(64) static char callersStack[1 << 16];
   for (const bool callerHasStack : {false, true}) {
     for (const bool normalEnd : {false, true}) {
       SCOPED_TRACE(std::string(callerHasStack ? "a stack of the caller's" : "no stack") +
