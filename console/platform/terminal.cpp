@@ -33,7 +33,7 @@ constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGPIPE,  
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGSYS, SIGTRAP};
 
 struct SavedTerminal {
-  int fd = -1;
+  int fd = 0;
   termios settings{};
 };
 
@@ -50,24 +50,26 @@ enum Depth : std::size_t {
 constexpr std::size_t kRestoreCapacity = 128;
 
 // Everything a signal handler touches, in one place: plain data written before the handlers
-// can see it, and lock-free atomics for what changes under them.
+// can see it, and lock-free atomics for what changes under them. All zero until a Terminal
+// sets it up, descriptors included, so that it lies in .bss: its 76 KiB, the signal stack
+// mostly, cost no memory until used, where data holding a -1 is paged in from the file.
 struct Shared {
   SetupStack setup;
   SavedTerminal saved[2];  // input, and output when it is another terminal
   int savedCount = 0;
-  int outFd = -1;
-  int inFd = -1;  // the input, when it is a terminal
+  int outFd = 0;
+  int inFd = 0;  // the input, when it is a terminal; else -1
 
   // Bytes at the front of the input that the settings in force before raw mode had turned (an
   // Enter's CR made LF), counted by a handler that took raw mode again; -1: none counted.
-  std::atomic<int> cookedWaiting{-1};
+  std::atomic<int> cookedWaiting{0};
 
   // The leave bytes, double-buffered: the handlers read the one the index names.
   char restore[2][kRestoreCapacity] = {};
   std::atomic<std::size_t> restoreLength[2] = {0, 0};
   std::atomic<int> restoreIndex{0};
 
-  int wake[2] = {-1, -1};
+  int wake[2] = {0, 0};  // -1 when there is none
   std::atomic<bool> resized{false};
   std::atomic<bool> continued{false};
 
