@@ -127,8 +127,9 @@ bool savedInputCooked() {
 
 // Async-signal-safe.
 void restoreSettings() {
-  for (int i = 0; i < g_shared.savedCount; ++i)
+  for (int i = 0; i < g_shared.savedCount; ++i) {
     setSettings(g_shared.saved[i].fd, g_shared.saved[i].settings);
+  }
 }
 
 // Async-signal-safe: writes all of `bytes`, normally in one call. A descriptor left
