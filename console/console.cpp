@@ -30,9 +30,9 @@ std::string locationText(const RunFailure& failure) {
 Console::Console(ConsoleIo& io) : io_(io), output_(io, screen_) {
   auto [row, column] = io_.startCursor();
   screen_.place(std::clamp(row, 1, Screen::kRows), std::clamp(column, 1, Screen::kColumns));
-  if (screen_.cursorRow == Screen::kRows) {
+  if (screen_.cursorRow() == Screen::kRows) {
     screen_.scrollWindow();
-    screen_.cursorRow = Screen::kWindowBottom;
+    screen_.place(Screen::kWindowBottom, screen_.cursorColumn());
   }
 }
 
@@ -41,7 +41,7 @@ void Console::clearScreen() {
 }
 
 void Console::moveCursor(int row, int column) {
-  const int lastRow = screen_.keyLabels ? Screen::kWindowBottom : Screen::kRows;
+  const int lastRow = screen_.keyLabels() ? Screen::kWindowBottom : Screen::kRows;
   if (row < 1 || row > lastRow || column < 1 || column > Screen::kColumns) {
     raiseFailure(FailureKind::IllegalFunctionCall);
   }
@@ -53,7 +53,7 @@ void Console::placeCursor(int row, int column) {
 }
 
 int Console::row() const {
-  return screen_.cursorRow;
+  return screen_.cursorRow();
 }
 
 int Console::column() const {
@@ -61,7 +61,7 @@ int Console::column() const {
 }
 
 void Console::setCursorShape(CursorShape shape) {
-  screen_.cursorShape = shape;
+  screen_.setCursorShape(shape);
 }
 
 // The print form: the text form and a blank, kept together by the fit rule.

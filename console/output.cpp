@@ -43,13 +43,7 @@ void Output::lineAccepted(std::string_view line) {
 
 void Output::reportEndLine() {
   if (kind_ != Kind::Screen) return endLine();
-  // A line end on row 24 goes on to row 25, and one on row 25 scrolls the whole screen.
-  screen_.cursorColumn = 1;
-  if (screen_.cursorRow < Screen::kRows) {
-    ++screen_.cursorRow;
-  } else {
-    screen_.scrollAll();
-  }
+  screen_.endReportLine();
 }
 
 }  // namespace console

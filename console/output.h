@@ -41,7 +41,7 @@ class Output {
     column_ = 1;
   }
   // 1 and up; on the stream it counts every byte since the last line end, past 81 too.
-  int column() const { return kind_ == Kind::Screen ? screen_.cursorColumn : column_; }
+  int column() const { return kind_ == Kind::Screen ? screen_.cursorColumn() : column_; }
 
   // Whether the line editor draws the line being typed on the screen.
   bool editsOnScreen() const {

@@ -31,8 +31,8 @@ using console::Screen;
 constexpr int kReadsAfterTheEnd = 2;
 
 void checkScreen(const Screen& screen) {
-  FUZZ_CHECK(screen.cursorRow >= 1 && screen.cursorRow <= Screen::kRows);
-  FUZZ_CHECK(screen.cursorColumn >= 1 && screen.cursorColumn <= Screen::kColumns + 1);
+  FUZZ_CHECK(screen.cursorRow() >= 1 && screen.cursorRow() <= Screen::kRows);
+  FUZZ_CHECK(screen.cursorColumn() >= 1 && screen.cursorColumn() <= Screen::kColumns + 1);
 }
 
 class FuzzIo final : public console::ConsoleIo {

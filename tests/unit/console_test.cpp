@@ -123,7 +123,7 @@ TEST(ConsoleOnAStream, LinesEditedOnTheInputsTerminalStayOffTheStream) {
   EXPECT_EQ(con.screen().rowText(1), "ax");
   EXPECT_EQ(con.screen().dump().find("question"), std::string::npos);
   EXPECT_EQ(con.row(), 2);
-  EXPECT_EQ(con.screen().cursorColumn, 1);
+  EXPECT_EQ(con.screen().cursorColumn(), 1);
 }
 
 // A terminal that edits each line itself: the texts go out as plain lines, and the typed line
