@@ -112,10 +112,11 @@ std::string_view Console::readAnswer(std::string_view prompt) {
 }
 
 std::string_view Console::readLine() {
-  if (io_.linesByTerminal()) return readTerminalLine();
+  const OutputKind& kind = output_.kind();
+  if (kind.terminalEditsLines) return readTerminalLine();
   // Drawn nowhere, a line of plain typing that has been read whole is the editor's line as it
   // stands: taken in one piece rather than key by key.
-  if (!output_.editsOnScreen()) {
+  if (!kind.editsOnScreen) {
     if (const auto plain = LineEditor::plainLine(io_.readAheadKeys())) {
       io_.takeKeys(plain->keys);
       return plain->line;
@@ -126,9 +127,10 @@ std::string_view Console::readLine() {
 
 // Key by key through the line editor, drawn where the output shows it.
 std::string_view Console::editLine() {
-  LineEditor editor(screen_, output_.editsOnScreen());
+  const bool shown = output_.kind().editsOnScreen;
+  LineEditor editor(screen_, shown);
   for (;;) {
-    if (output_.editsOnScreen()) {
+    if (shown) {
       setCursorShape(editor.insertMode() ? CursorShape::HalfBlock : CursorShape::Underline);
     }
     std::optional<Key> key = io_.readKey(screen_);
@@ -173,12 +175,13 @@ void Console::refuse(std::string_view message) {
 }
 
 void Console::terminationWait() {
-  if (!io_.inputIsTerminal() || !io_.outputIsTerminal()) return;
+  const OutputKind& kind = output_.kind();
+  if (!kind.waitsAtEnd) return;
   output_.reportEndLine();
   putText("Hit any key to return to system");
   io_.pause(screen_, kPauseBeforeWaitMs);
   io_.discardTypeAhead();
-  if (io_.linesByTerminal()) {
+  if (kind.terminalEditsLines) {
     // One line; Enter's echo has ended the row.
     while (auto key = io_.readKey(screen_)) {
       if (key->code == 13 || key->code == 3) break;

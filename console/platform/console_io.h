@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "console/platform/output_buffer.h"
+#include "console/platform/output_kind.h"
 #include "console/screen/key.h"
 #include "console/screen/screen.h"
 
@@ -16,13 +17,9 @@ class ConsoleIo {
  public:
   virtual ~ConsoleIo() = default;
 
-  // Settled once at start.
-  virtual bool outputIsTerminal() const = 0;
-  virtual bool inputIsTerminal() const = 0;
-  // The terminal cannot place the cursor (TERM unset, empty or dumb): the texts go out as
-  // plain lines, and each answer is a line of the terminal's own editing, shown by its echo.
-  // The keys are then that line's characters and Enter, or Ctrl-C (3) alone for the interrupt.
-  virtual bool linesByTerminal() const { return false; }
+  // Where the texts go and how a line is taken, settled once at start from what the standard
+  // input and output are (see outputKindFor).
+  virtual const OutputKind& outputKind() const = 0;
 
   // Where the terminal's cursor stands at start (row 1..25, column 1..80).
   virtual std::pair<int, int> startCursor() { return {1, 1}; }

@@ -18,9 +18,9 @@ class MemoryIo final : public console::ConsoleIo {
         inputTerminal_(inputIsTerminal),
         outputTerminal_(outputIsTerminal) {}
 
-  bool outputIsTerminal() const override { return outputTerminal_; }
-  bool inputIsTerminal() const override { return inputTerminal_; }
-  bool linesByTerminal() const override { return linesByTerminal_; }
+  const console::OutputKind& outputKind() const override {
+    return console::outputKindFor(inputTerminal_, outputTerminal_, linesByTerminal_);
+  }
   std::optional<console::Key> readKey(const console::Screen&) override {
     if (pos_ >= input_.size()) return std::nullopt;
     ++keysRead_;

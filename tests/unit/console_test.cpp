@@ -1,5 +1,5 @@
-// Console over its three outputs: the screen, the stream, and the stream while lines are
-// edited on the input's terminal.
+// Console over its output kinds: the screen, the stream, the stream while lines are edited on
+// the input's terminal, and the lines a terminal edits itself.
 
 #include "console/console.h"
 
@@ -168,6 +168,26 @@ TEST(ConsoleOnTerminalLines, BothKindsLineBreakAndEnd) {
     EXPECT_EQ(status, c.status);
     EXPECT_EQ(io.output(), c.output);
     EXPECT_EQ(con.screen().dump(), std::string(25, '\n'));
+  }
+}
+
+// The forced ends wait for a key only where someone at the terminal can press one.
+TEST(ConsoleOnAScreen, TheInterruptWaitsForAKeyOnlyWhenTheKeysComeFromTheTerminal) {
+  for (const bool keysFromTerminal : {true, false}) {
+    SCOPED_TRACE(keysFromTerminal ? "keys from the terminal" : "keys from a stream");
+    MemoryIo io("\x03", keysFromTerminal, /*outputIsTerminal=*/true);
+    Console con(io);
+    con.clearScreen();
+    try {
+      (void)con.inputText("p");
+      FAIL() << "no interrupt";
+    } catch (const ProgramEnd& end) {
+      EXPECT_EQ(end.status, 0);
+    }
+    const std::string waited = keysFromTerminal ? "Hit any key to return to system" : "";
+    EXPECT_EQ(con.screen().rowText(1), "p? *Break*");
+    EXPECT_EQ(con.screen().rowText(2), waited);
+    EXPECT_EQ(io.output(), "");
   }
 }
 
