@@ -66,7 +66,7 @@ void Console::setCursorShape(CursorShape shape) {
 
 // The print form: the text form and a blank, kept together by the fit rule.
 void Console::writeNumber(float value) {
-  char text[16];
+  char text[kNumberTextSize + 1];  // and the blank
   std::size_t length = numberTextTo(text, value);
   text[length++] = ' ';
   writeText(std::string_view(text, length));
