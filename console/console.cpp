@@ -81,7 +81,7 @@ std::string Console::inputText(std::string_view prompt) {
 
 float Console::inputNumber(std::string_view prompt) {
   for (;;) {
-    const std::string_view line = readAnswer(prompt);
+    const std::string& line = readAnswer(prompt);
     const NumberScan scan = scanNumberField(line, 0);
     if (scan.failure != ScanFailure::None) {
       refuse(failureMessage(failureKindOf(scan.failure)));
@@ -103,30 +103,31 @@ float Console::inputNumber(std::string_view prompt) {
 }
 
 // The prompt, then the line typed, shown as accepted.
-std::string_view Console::readAnswer(std::string_view prompt) {
+const std::string& Console::readAnswer(std::string_view prompt) {
   if (!prompt.empty()) putText(prompt);
   putText("? ");
-  const std::string_view line = readLine();
-  output_.lineAccepted(line);
-  return line;
+  readLine();
+  output_.lineAccepted(line_);
+  return line_;
 }
 
-std::string_view Console::readLine() {
+void Console::readLine() {
   const OutputKind& kind = output_.kind();
   if (kind.terminalEditsLines) return readTerminalLine();
   // Drawn nowhere, a line of plain typing that has been read whole is the editor's line as it
-  // stands: taken in one piece rather than key by key.
+  // stands: taken in one piece rather than key by key, copied before the keys are taken.
   if (!kind.editsOnScreen) {
     if (const auto plain = LineEditor::plainLine(io_.readAheadKeys())) {
+      line_.assign(plain->line);
       io_.takeKeys(plain->keys);
-      return plain->line;
+      return;
     }
   }
-  return editLine();
+  editLine();
 }
 
 // Key by key through the line editor, drawn where the output shows it.
-std::string_view Console::editLine() {
+void Console::editLine() {
   const bool shown = output_.kind().editsOnScreen;
   LineEditor editor(screen_, shown);
   for (;;) {
@@ -143,7 +144,7 @@ std::string_view Console::editLine() {
     for (int bells = editor.takeBells(); bells > 0; --bells) io_.bell();
     if (outcome == LineEditor::Outcome::Enter) {
       line_ = editor.line();
-      return line_;
+      return;
     }
     if (outcome == LineEditor::Outcome::Break) {
       editor.finishAtEnd();
@@ -153,12 +154,12 @@ std::string_view Console::editLine() {
 }
 
 // The terminal has edited the line: its characters as they came, none of the editor's keys.
-std::string_view Console::readTerminalLine() {
+void Console::readTerminalLine() {
   line_.clear();
   for (;;) {
     const std::optional<Key> key = io_.readKey(screen_);
     if (!key) raiseFailure(FailureKind::InputPastEnd);
-    if (key->code == 13) return line_;
+    if (key->code == 13) return;
     if (key->code == 3) breakRun();
     line_.push_back(static_cast<char>(key->code));
   }

@@ -33,8 +33,8 @@ class ConsoleIo {
   // Where the keys are the input's bytes as they stand (a stream): those read already and not
   // yet taken, so that a line of plain typing can be taken in one piece; empty elsewhere.
   // When none are left it first shows what was written and waits for more, as readKey would;
-  // empty once the input has ended. `takeKeys` takes the first `count` of them; the bytes
-  // taken stay where they are until the next read.
+  // empty once the input has ended. `takeKeys` takes the first `count` of them. The view
+  // is valid until `takeKeys` or the next read: whoever keeps the bytes copies them first.
   virtual std::string_view readAheadKeys() { return {}; }
   virtual void takeKeys(std::size_t /*count*/) {}
 

@@ -56,14 +56,19 @@ struct FrozenClock {
 
 // A whole session through a stream, with the lines taken in one piece where the input offers
 // the keys read ahead, and again with every key through the editor; the two must write the
-// same bytes and end with the same status.
+// same bytes and end with the same status. The keys taken in one piece are spoilt as they are
+// taken: a line must be Console's own copy, not a view of the input.
 void expectLinesTakenWholeAsKeyByKey(const std::string& input) {
   SCOPED_TRACE(testing::PrintToString(input));
   std::string outputs[2];
   int statuses[2];
   for (int oneByOne = 0; oneByOne < 2; ++oneByOne) {
     MemoryIo io(input);
-    if (oneByOne) io.takeKeysOneByOne();
+    if (oneByOne) {
+      io.takeKeysOneByOne();
+    } else {
+      io.spoilTakenKeys();
+    }
     Console con(io);
     RandomSource random;
     statuses[oneByOne] = trainer::runProgram(con, random);
