@@ -4,11 +4,12 @@ namespace console {
 
 void Output::lineAccepted(std::string_view line) {
   if (kind_.echoesAcceptedLine) {
-    putText(line);
-    endLine();
+    stream_.append(line);
+    stream_.append("\r\n");
   }
-  if (kind_.endsScreenRow) screen_.endLine();
-  if (kind_.echoEndedRow) column_ = 1;
+  if (kind_.editsOnScreen) screen_.endLine();
+  // On the stream the row has ended, by the echo above or by the terminal's own.
+  column_ = 1;
 }
 
 void Output::reportEndLine() {

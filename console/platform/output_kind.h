@@ -4,22 +4,22 @@
 // Output and Console read its fields and never ask which kind it is, so a new kind is one new
 // record and its place in `outputKindFor`.
 
+#include <initializer_list>
+
 namespace console {
 
 struct OutputKind {
   // The texts go to the screen model, which the terminal shows; else to the output stream,
   // as plain bytes where a line end is CR LF and nothing wraps.
   bool drawsScreen;
-  // The line editor draws the line being typed on the screen model.
+  // The line editor draws the line being typed on the screen model; on Enter the line stands
+  // there as it was edited, and its row ends.
   bool editsOnScreen;
   // The terminal edits each line itself: the keys are that line's characters and Enter.
   bool terminalEditsLines;
-  // On Enter the accepted line and a line end go where the texts go.
+  // On Enter the accepted line and a line end go to the output stream; where neither this nor
+  // the screen shows it, the terminal's echo has shown the line and ended its row.
   bool echoesAcceptedLine;
-  // On Enter the screen model's row ends: the line stands on it as it was edited.
-  bool endsScreenRow;
-  // On Enter the terminal's echo has ended the row already.
-  bool echoEndedRow;
   // The forced ends wait for a key: the keys come from the terminal the texts are shown on.
   bool waitsAtEnd;
 };
@@ -30,8 +30,6 @@ inline constexpr OutputKind kScreenOutput{
     .editsOnScreen = true,
     .terminalEditsLines = false,
     .echoesAcceptedLine = false,
-    .endsScreenRow = true,
-    .echoEndedRow = false,
     .waitsAtEnd = true,
 };
 // The same with the keys from a stream: nobody is there to press a key at the end.
@@ -40,8 +38,6 @@ inline constexpr OutputKind kScreenOutputStreamKeys{
     .editsOnScreen = true,
     .terminalEditsLines = false,
     .echoesAcceptedLine = false,
-    .endsScreenRow = true,
-    .echoEndedRow = false,
     .waitsAtEnd = false,
 };
 // Both are streams: the line is edited where nobody sees it.
@@ -50,8 +46,6 @@ inline constexpr OutputKind kStreamOutput{
     .editsOnScreen = false,
     .terminalEditsLines = false,
     .echoesAcceptedLine = true,
-    .endsScreenRow = false,
-    .echoEndedRow = false,
     .waitsAtEnd = false,
 };
 // Standard output is a stream, the input a terminal: the texts go to the stream, the line being
@@ -61,8 +55,6 @@ inline constexpr OutputKind kStreamEditedOnScreen{
     .editsOnScreen = true,
     .terminalEditsLines = false,
     .echoesAcceptedLine = true,
-    .endsScreenRow = true,
-    .echoEndedRow = false,
     .waitsAtEnd = false,
 };
 // The input is a terminal that edits each line itself; the texts go to a stream.
@@ -71,8 +63,6 @@ inline constexpr OutputKind kTerminalLines{
     .editsOnScreen = false,
     .terminalEditsLines = true,
     .echoesAcceptedLine = true,
-    .endsScreenRow = false,
-    .echoEndedRow = false,
     .waitsAtEnd = false,
 };
 // The same, where the output is that terminal: its echo has shown the typed line and ended its
@@ -82,8 +72,6 @@ inline constexpr OutputKind kEchoedTerminalLines{
     .editsOnScreen = false,
     .terminalEditsLines = true,
     .echoesAcceptedLine = false,
-    .endsScreenRow = false,
-    .echoEndedRow = true,
     .waitsAtEnd = true,
 };
 
@@ -95,5 +83,22 @@ constexpr const OutputKind& outputKindFor(bool inputIsTerminal, bool outputIsTer
   if (outputIsTerminal) return inputIsTerminal ? kScreenOutput : kScreenOutputStreamKeys;
   return inputIsTerminal ? kStreamEditedOnScreen : kStreamOutput;
 }
+
+// What every kind must hold: the echo goes to the stream, which a kind that draws the screen
+// never writes to, and a terminal that edits each line leaves nothing to the screen model.
+constexpr bool holds(const OutputKind& kind) {
+  return !(kind.drawsScreen && kind.echoesAcceptedLine) &&
+         !(kind.terminalEditsLines && (kind.drawsScreen || kind.editsOnScreen));
+}
+static_assert([] {
+  for (const bool input : {false, true}) {
+    for (const bool output : {false, true}) {
+      for (const bool lines : {false, true}) {
+        if (!holds(outputKindFor(input, output, lines))) return false;
+      }
+    }
+  }
+  return true;
+}());
 
 }  // namespace console
