@@ -45,9 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Setup setup = setupFrom(data[0]);
   const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
 
-  // One byte at a time. Each byte either leaves a sequence pending or completes what began
-  // when nothing was pending; what completes gives at least one key, or a cursor report. A
-  // byte fed with nothing pending that is plain ASCII is its own key.
+  // One byte at a time. Each byte either leaves a sequence (or a paste) pending or completes
+  // what began when nothing was pending; what completes gives at least one key, a report, or
+  // is a reply or a paste that gives none. A byte fed with nothing pending that is plain ASCII
+  // is its own key.
   console::KeyDecoder single = decoderFor(setup);
   std::vector<console::Key> keys;
   std::size_t atRest = 0;  // keys given when the decoder last had nothing pending
@@ -57,7 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t before = keys.size();
     single.feed(std::string_view(&c, 1), keys);
     const bool colour = single.takeCursorColourReport().has_value();
-    const bool reported = single.takeCursorReport().has_value() || colour;
+    const bool style = single.takeCursorStyleReport().has_value();
+    const bool dropped = single.takeDropped();
+    const bool reported = single.takeCursorReport().has_value() || colour || style || dropped;
     if (!single.pending()) {
       FUZZ_CHECK(keys.size() > atRest || reported);
       atRest = keys.size();
@@ -68,12 +71,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Bytes are never multiplied: each key stands for at least one byte.
     FUZZ_CHECK(keys.size() <= static_cast<std::size_t>(&c - bytes.data()) + 1);
   }
-  // A sequence cut short by the end of the bytes still gives a key.
+  // A sequence cut short by the end of the bytes still gives a key; a paste ends.
   const bool cutShort = single.pending();
   const std::size_t beforeTimeout = keys.size();
   single.timeout(keys);
   FUZZ_CHECK(!single.pending());
-  FUZZ_CHECK(!cutShort || keys.size() > beforeTimeout);
+  FUZZ_CHECK(!cutShort || keys.size() > beforeTimeout || single.takeDropped());
   FUZZ_CHECK(keys.size() <= bytes.size());
   for (const console::Key& key : keys) checkKey(key);
 
@@ -84,6 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     split.feed(bytes.substr(at, setup.chunk), splitKeys);
     (void)split.takeCursorReport();
     (void)split.takeCursorColourReport();
+    (void)split.takeCursorStyleReport();
   }
   split.timeout(splitKeys);
   FUZZ_CHECK(splitKeys == keys);

@@ -1,6 +1,8 @@
 #include "console/platform/key_decoder.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include "console/platform/cp437.h"
 
@@ -86,6 +88,41 @@ Key numberedKey(int n) {
   return key(Kind::Ignored);
 }
 
+// st, with keypad application mode off (the mode it starts in), sends its editing keys as the
+// editing functions they stand for: Insert CSI 4h (Shift: CSI 4l), Delete CSI P (Shift:
+// CSI 2K, Ctrl: CSI M), Ctrl-Insert CSI L, Ctrl-End CSI J, Shift-End CSI K, Shift-Home CSI 2J.
+// The key and its modifiers; none for other forms of these finals.
+std::optional<std::pair<Key, unsigned>> stEditingKey(std::uint8_t final, int paramCount,
+                                                     int number) {
+  const int n = paramCount == 0 ? 0 : paramCount == 1 && number > 0 ? number : -1;
+  switch (final) {
+    case 'h':
+    case 'l':
+      if (n == 4) return std::pair{key(Kind::Insert), final == 'l' ? kShift : 0u};
+      break;
+    case 'P':
+      if (n == 0) return std::pair{key(Kind::Delete), 0u};
+      break;
+    case 'M':
+      if (n == 0) return std::pair{key(Kind::Delete), kCtrl};
+      break;
+    case 'L':
+      if (n == 0) return std::pair{key(Kind::Insert), kCtrl};
+      break;
+    case 'J':
+      if (n == 0) return std::pair{key(Kind::End), kCtrl};
+      if (n == 2) return std::pair{key(Kind::Home), kShift};
+      break;
+    case 'K':
+      if (n == 0) return std::pair{key(Kind::End), kShift};
+      if (n == 2) return std::pair{key(Kind::Delete), kShift};
+      break;
+    default:
+      break;
+  }
+  return std::nullopt;
+}
+
 Key arrow(int index) {
   constexpr Kind kArrows[] = {Kind::Up, Kind::Down, Kind::Right, Kind::Left};
   return key(kArrows[index]);
@@ -148,16 +185,50 @@ KeyDecoder::KeyDecoder(std::uint8_t erase, bool utf8) : erase_(erase), utf8_(utf
 void KeyDecoder::feed(std::string_view bytes, std::vector<Key>& out) {
   for (char c : bytes) {
     const auto b = static_cast<std::uint8_t>(c);
+    if (paste_) {
+      pasted(b, out);
+      continue;
+    }
     while (!step(b, out)) {
     }
   }
 }
 
+void KeyDecoder::pasted(std::uint8_t b, std::vector<Key>& out) {
+  const bool afterCr = std::exchange(afterCr_, false);
+  for (;;) {
+    if (state_ == State::Ground && b < 0x80 && b != kEsc) {
+      if (b == '\r' || (b == '\n' && !afterCr)) {
+        out.push_back(Key::character(13));
+        afterCr_ = b == '\r';
+      } else if (b == '\t' || (b >= 0x20 && b < 0x7F)) {
+        out.push_back(Key::character(b));
+      }
+      return;  // any other control code (and the LF of a CR LF) is dropped
+    }
+    if (state_ == State::Ground || state_ == State::Utf8) {
+      if (step(b, out)) return;
+      continue;
+    }
+    // Inside a sequence: only the paste's end has an effect.
+    discard_.clear();
+    if (step(b, discard_)) return;
+  }
+}
+
 bool KeyDecoder::pending() const {
-  return state_ != State::Ground;
+  return state_ != State::Ground || paste_;
 }
 
 void KeyDecoder::timeout(std::vector<Key>& out) {
+  if (paste_) {
+    discard_.clear();
+    abandon(discard_);
+    paste_ = false;
+    afterCr_ = false;
+    dropped_ = true;
+    return;
+  }
   abandon(out);
 }
 
@@ -166,12 +237,19 @@ void KeyDecoder::expectCursorReport(bool on) {
   if (on) {
     report_.reset();
     colourReport_.reset();
+    styleReport_.reset();
   }
 }
 
 std::optional<std::string> KeyDecoder::takeCursorColourReport() {
   auto report = std::move(colourReport_);
   colourReport_.reset();
+  return report;
+}
+
+std::optional<std::string> KeyDecoder::takeCursorStyleReport() {
+  auto report = std::move(styleReport_);
+  styleReport_.reset();
   return report;
 }
 
@@ -188,15 +266,19 @@ bool KeyDecoder::step(std::uint8_t b, std::vector<Key>& out) {
     case State::Esc:
     case State::EscEsc:
       return escape(b, out);
+    case State::EscBracket:
+    case State::EscP:
+      return stringIntroducer(b, out);
     case State::Csi:
     case State::CsiBracket:
     case State::Ss3:
       return sequence(b, out);
     case State::Utf8:
       return utf8Continuation(b, out);
-    case State::Osc:
-    case State::OscEsc:
-      return operatingSystemCommand(b, out);
+    case State::String:
+    case State::StringEsc:
+    case State::StringC2:
+      return controlString(b, out);
   }
   return true;
 }
@@ -206,30 +288,56 @@ bool KeyDecoder::ground(std::uint8_t b, std::vector<Key>& out) {
     state_ = State::Esc;
   } else if (erase_ != 0 && b == erase_) {
     out.push_back(Key::character(8));
-  } else if (b < 0x80 || !utf8_) {
+  } else if (b < 0x80) {
     out.push_back(Key::character(b));
   } else {
-    auto start = [this](unsigned bits, int missing, char32_t minimum) {
-      state_ = State::Utf8;
-      codePoint_ = bits;
-      missing_ = missing;
-      minimum_ = minimum;
-    };
-    if (b >= 0xC2 && b <= 0xDF) {
-      start(b & 0x1Fu, 1, 0x80);
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      start(b & 0x0Fu, 2, 0x800);
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      start(b & 0x07u, 3, 0x10000);
-    } else {
-      out.push_back(key(Kind::Unencodable));  // a stray continuation or a byte UTF-8 never uses
-    }
+    highByte(b, out);
   }
   return true;
 }
 
+// Out of the way of plain typing, which keeps ground() small enough to be inlined.
+void KeyDecoder::highByte(std::uint8_t b, std::vector<Key>& out) {
+  if (startEightBit(b)) return;  // a reply with an 8-bit introducer
+  if (!utf8_) {
+    out.push_back(Key::character(b));
+    return;
+  }
+  auto start = [this](unsigned bits, int missing, char32_t minimum) {
+    state_ = State::Utf8;
+    codePoint_ = bits;
+    missing_ = missing;
+    minimum_ = minimum;
+  };
+  if (b >= 0xC2 && b <= 0xDF) {
+    start(b & 0x1Fu, 1, 0x80);
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    start(b & 0x0Fu, 2, 0x800);
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    start(b & 0x07u, 3, 0x10000);
+  } else {
+    out.push_back(key(Kind::Unencodable));  // a stray continuation or a byte UTF-8 never uses
+  }
+}
+
+bool KeyDecoder::startEightBit(std::uint32_t c) {
+  switch (c) {
+    case 0x9B:
+      startSequence(State::Csi, false);
+      eightBit_ = true;
+      return true;
+    case 0x9D:
+    case 0x90:
+      startString(c == 0x90);
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool KeyDecoder::escape(std::uint8_t b, std::vector<Key>& out) {
   const bool doubled = state_ == State::EscEsc;
+  if (b == 0) return true;
   if (b == '[') {
     startSequence(State::Csi, doubled);
     return true;
@@ -238,11 +346,8 @@ bool KeyDecoder::escape(std::uint8_t b, std::vector<Key>& out) {
     startSequence(State::Ss3, doubled);
     return true;
   }
-  if (b == ']' && expectReport_ && !doubled) {
-    // An answer of the terminal; Alt-] otherwise.
-    state_ = State::Osc;
-    oscLength_ = 0;
-    oscTooLong_ = false;
+  if ((b == ']' || b == 'P') && !doubled) {
+    state_ = b == ']' ? State::EscBracket : State::EscP;
     return true;
   }
   if (doubled) {
@@ -278,11 +383,35 @@ void KeyDecoder::startSequence(State state, bool alt) {
   alt_ = alt;
   started_ = false;
   odd_ = false;
+  mouse_ = false;
+  eightBit_ = false;
   paramCount_ = 0;
   params_.fill(0);
 }
 
+void KeyDecoder::startString(bool dcs) {
+  state_ = State::String;
+  dcs_ = dcs;
+  stringLength_ = 0;
+  stringTooLong_ = false;
+}
+
+bool KeyDecoder::stringIntroducer(std::uint8_t b, std::vector<Key>& out) {
+  if (b == 0) return true;
+  const bool dcs = state_ == State::EscP;
+  // A reply goes on with a digit (OSC 12;..., DCS 1$r...) or, in a DCS, '$'. Anything else
+  // follows Alt with the bracket or the P.
+  if ((b >= '0' && b <= '9') || (dcs && b == '$')) {
+    startString(dcs);
+    return controlString(b, out);
+  }
+  state_ = State::Ground;
+  out.push_back(key(dcs ? Kind::BellOnly : Kind::Ignored));
+  return false;
+}
+
 bool KeyDecoder::sequence(std::uint8_t b, std::vector<Key>& out) {
+  if (b == 0) return true;
   if (b < 0x20 || b > 0x7E) {
     // A control or non-ASCII byte cannot be part of a sequence: it is a key of its own.
     abandon(out);
@@ -299,6 +428,7 @@ bool KeyDecoder::sequence(std::uint8_t b, std::vector<Key>& out) {
     state_ = State::CsiBracket;
     return true;
   }
+  const bool first = !started_;
   started_ = true;
   if (b >= '0' && b <= '9') {
     paramCount_ = std::max(paramCount_, 1);
@@ -310,6 +440,7 @@ bool KeyDecoder::sequence(std::uint8_t b, std::vector<Key>& out) {
     paramCount_ = std::min(std::max(paramCount_, 1) + 1, kCountLimit);
   } else if (b >= 0x3A && b <= 0x3F) {
     odd_ = true;  // sub-parameters and private markers: replies and protocols, not keys
+    mouse_ = mouse_ || (first && b == '<' && state_ == State::Csi);
   } else if (b == '$' && state_ == State::Csi && paramCount_ == 1 && !odd_) {
     // rxvt ends Shift-modified keys with '$', formally an intermediate: CSI 2$ is complete,
     // or the key typed next would be taken as the final.
@@ -325,17 +456,30 @@ bool KeyDecoder::sequence(std::uint8_t b, std::vector<Key>& out) {
 void KeyDecoder::finishSequence(std::uint8_t final, std::vector<Key>& out) {
   const State state = state_;
   state_ = State::Ground;
-  if (state == State::Csi && final == 'R' && paramCount_ == 2 && !odd_ && !alt_) {
-    if (expectReport_) {
-      report_ = std::pair{params_[0], params_[1]};
-      expectReport_ = false;
+  if (state == State::Csi && !odd_ && !alt_) {
+    if (final == 'R' && paramCount_ == 2) {
+      if (expectReport_) {
+        report_ = std::pair{params_[0], params_[1]};
+        expectReport_ = false;
+        return;
+      }
+      // A report nobody waits for is dropped. xterm's F3 with a modifier has the form of row
+      // 1 (Shift-F3 is CSI 1;2R) and stays that key; no terminal sends a key with 8-bit CSI.
+      const int m = params_[1];
+      if (eightBit_ || params_[0] != 1 || m < 2 || m > 8) {
+        dropped_ = true;
+        return;
+      }
+    } else if (final == '~' && paramCount_ == 1 && (params_[0] == 200 || params_[0] == 201)) {
+      paste_ = params_[0] == 200;
+      afterCr_ = false;
+      dropped_ = true;
       return;
     }
-    // Only CSI 1;m R is a key (modified F3); other rows are a report nobody waits for.
-    if (params_[0] != 1) {
-      out.push_back(key(Kind::Ignored));
-      return;
-    }
+  }
+  if (state == State::Csi && mouse_ && (final == 'M' || final == 'm')) {
+    dropped_ = true;  // an SGR mouse report
+    return;
   }
   out.push_back(state == State::Csi ? csiKey(final) : ss3Key(final));
 }
@@ -351,6 +495,9 @@ Key KeyDecoder::csiKey(std::uint8_t final) const {
   if (odd_ || paramCount_ > 2) return key(Kind::Ignored);
   const unsigned alt = alt_ ? kAlt : 0;
   const int number = paramCount_ >= 1 ? params_[0] : 0;
+  if (const auto st = stEditingKey(final, paramCount_, number)) {
+    return withModifiers(st->first, st->second | alt);
+  }
   switch (final) {
     case '~':
       return withModifiers(numberedKey(number),
@@ -396,53 +543,67 @@ void KeyDecoder::abandon(std::vector<Key>& out) {
       // ESC O alone is Alt with the letter O.
       out.push_back(key(!started_ && !alt_ ? Kind::BellOnly : Kind::Ignored));
       break;
+    case State::EscP:
+      out.push_back(key(Kind::BellOnly));  // Alt-P
+      break;
+    case State::EscBracket:
     case State::Csi:
     case State::CsiBracket:
+    case State::String:
+    case State::StringEsc:
+    case State::StringC2:
       out.push_back(key(Kind::Ignored));
       break;
     case State::Utf8:
       out.push_back(key(Kind::Unencodable));
       break;
-    case State::Osc:
-    case State::OscEsc:
-      out.push_back(key(Kind::Ignored));
-      break;
   }
 }
 
-bool KeyDecoder::operatingSystemCommand(std::uint8_t b, std::vector<Key>& out) {
-  // A colour report is taken; any other string is a key without effect, like an unknown CSI.
-  auto finish = [this, &out] {
-    state_ = State::Ground;
-    const std::string_view text(osc_.data(), oscLength_);
-    if (!oscTooLong_ && text.starts_with("12;")) {
-      colourReport_ = std::string(text.substr(3));
-    } else {
-      out.push_back(key(Kind::Ignored));
-    }
-  };
-  if (state_ == State::OscEsc) {
-    if (b == '\\') {
-      finish();
+bool KeyDecoder::controlString(std::uint8_t b, std::vector<Key>& out) {
+  if (b == 0) return true;
+  if (state_ == State::StringEsc || state_ == State::StringC2) {
+    if (b == (state_ == State::StringEsc ? '\\' : 0x9C)) {
+      finishString();
       return true;
     }
+    const bool esc = state_ == State::StringEsc;
     abandon(out);
-    state_ = State::Esc;  // that ESC began something else
+    if (esc) state_ = State::Esc;  // that ESC began something else
     return false;
   }
-  if (b == 7) {
-    finish();
+  if (b == 7 || b == 0x9C) {
+    finishString();
   } else if (b == kEsc) {
-    state_ = State::OscEsc;
+    state_ = State::StringEsc;
+  } else if (b == 0xC2 && utf8_) {
+    state_ = State::StringC2;
   } else if (b < 0x20 || b > 0x7E) {
     abandon(out);  // cut short: the byte is a key of its own
     return false;
-  } else if (oscLength_ < osc_.size()) {
-    osc_[oscLength_++] = static_cast<char>(b);
+  } else if (stringLength_ < string_.size()) {
+    string_[stringLength_++] = static_cast<char>(b);
   } else {
-    oscTooLong_ = true;
+    stringTooLong_ = true;
   }
   return true;
+}
+
+// A reply: taken while one is awaited, if it is one of those asked for; dropped in any case.
+void KeyDecoder::finishString() {
+  state_ = State::Ground;
+  dropped_ = true;
+  if (!expectReport_ || stringTooLong_) return;
+  const std::string_view text(string_.data(), stringLength_);
+  if (!dcs_) {
+    if (text.starts_with("12;")) colourReport_ = std::string(text.substr(3));
+    return;
+  }
+  // "1$r" and the style's parameter with " q" (older xterms said 0 for a valid request).
+  if (text.size() == 6 && (text[0] == '0' || text[0] == '1') && text.substr(1, 2) == "$r" &&
+      text[3] >= '0' && text[3] <= '6' && text.substr(4) == " q") {
+    styleReport_ = std::string(text.substr(3, 1));
+  }
 }
 
 bool KeyDecoder::utf8Continuation(std::uint8_t b, std::vector<Key>& out) {
@@ -455,6 +616,7 @@ bool KeyDecoder::utf8Continuation(std::uint8_t b, std::vector<Key>& out) {
   state_ = State::Ground;
   const bool valid = codePoint_ >= minimum_ && codePoint_ <= 0x10FFFF &&
                      (codePoint_ < 0xD800 || codePoint_ > 0xDFFF);
+  if (valid && codePoint_ < 0xA0 && startEightBit(codePoint_)) return true;  // C2 9B and the like
   // The picture glyphs of the control codes are not typed as those codes: a pasted arrow
   // would otherwise act as Esc or Enter.
   const int byte = valid ? cp437FromCodePoint(codePoint_) : -1;

@@ -9,8 +9,15 @@
 // control byte or by a non-ASCII byte is Esc and then that byte.
 // Sequences that name no PC key are swallowed whole and reported as Kind::Ignored, also when a
 // control byte or the Esc wait cuts them short (the control byte is then a key of its own).
-// No bytes are buffered but a colour report's few: parameters saturate, so a sequence of any
-// length takes fixed memory.
+// A NUL inside a sequence is skipped, as terminals pad with it.
+//
+// The terminal's replies (cursor position, colour and cursor-style reports, mouse reports) are
+// recognised whenever they come and give no key, with 7-bit or 8-bit introducers (CSI 0x9B,
+// OSC 0x9D, DCS 0x90, ST 0x9C, raw or in their UTF-8 form). A pasted text (between CSI 200~
+// and CSI 201~) gives its characters, Tab, and one Enter for each line end (CR, LF or CR LF);
+// its other control codes and escape sequences are dropped, so that a paste never edits.
+// No bytes are buffered but a report's few: parameters saturate, so a sequence of any length
+// takes fixed memory.
 
 #include <array>
 #include <cstdint>
@@ -31,33 +38,62 @@ class KeyDecoder {
   explicit KeyDecoder(std::uint8_t erase = 127, bool utf8 = true);
 
   void feed(std::string_view bytes, std::vector<Key>& out);
-  // An escape sequence or UTF-8 character has begun and is not complete.
+  // An escape sequence, a UTF-8 character or a paste has begun and is not complete.
   bool pending() const;
-  // No byte followed within the Esc wait: settles what is pending (a lone ESC is Esc).
+  // No byte followed within the Esc wait: settles what is pending (a lone ESC is Esc). A paste
+  // whose end does not come ends here, so that a lost end cannot keep every key a character.
   void timeout(std::vector<Key>& out);
 
-  // A cursor position report `CSI row;col R` has the form of a modified F3 (xterm's Shift-F3 is
-  // `CSI 1;2R`), so it is taken as a report only while one is awaited. Switching on forgets an
-  // earlier report; the first report received switches it off again. Reports produce no key.
+  // A cursor position report `CSI row;col R` is taken while one is awaited. Switching on
+  // forgets earlier reports; the first position report received switches it off again. Any
+  // other time it is dropped, except `CSI 1;m R` with m from 2 to 8: xterm's F3 with a
+  // modifier has that form (Shift-F3 is `CSI 1;2R`), and it stays that key.
   void expectCursorReport(bool on);
   // The report received since the last call, as (row, column).
   std::optional<std::pair<int, int>> takeCursorReport();
   // While a cursor report is awaited, a colour report `OSC 12 ; colour BEL` (or ST before it)
   // is taken too: the answer to asking for the cursor colour, which comes before the position.
   std::optional<std::string> takeCursorColourReport();
+  // Likewise the answer to asking for the cursor style (DECRQSS for DECSCUSR,
+  // `DCS 1 $ r n SP q ST`): the parameter n, a digit.
+  std::optional<std::string> takeCursorStyleReport();
+  // Whether something ended without a key since the last call, as it should: a reply, a mouse
+  // report, a paste's bracket, a paste ended by the wait. For checks that every byte counts.
+  bool takeDropped() { return std::exchange(dropped_, false); }
 
  private:
-  enum class State : std::uint8_t { Ground, Esc, EscEsc, Csi, CsiBracket, Ss3, Utf8, Osc, OscEsc };
+  enum class State : std::uint8_t {
+    Ground,
+    Esc,
+    EscEsc,
+    EscBracket,  // ESC ]: an OSC reply if a digit follows, else Alt-]
+    EscP,        // ESC P: a DCS reply if a digit or '$' follows, else Alt-P
+    Csi,
+    CsiBracket,
+    Ss3,
+    Utf8,
+    String,     // the text of an OSC or a DCS, up to its ST or BEL
+    StringEsc,  // ESC inside it: ST if a backslash follows
+    StringC2,   // 0xC2 inside it: the UTF-8 form of ST if 0x9C follows
+  };
 
   // Handles one byte; false when the byte ended a sequence without belonging to it and must be
   // handled again in the new state.
   bool step(std::uint8_t b, std::vector<Key>& out);
   bool ground(std::uint8_t b, std::vector<Key>& out);
+  [[gnu::noinline]] void highByte(std::uint8_t b, std::vector<Key>& out);
   bool escape(std::uint8_t b, std::vector<Key>& out);
   bool sequence(std::uint8_t b, std::vector<Key>& out);
   bool utf8Continuation(std::uint8_t b, std::vector<Key>& out);
-  bool operatingSystemCommand(std::uint8_t b, std::vector<Key>& out);
+  bool stringIntroducer(std::uint8_t b, std::vector<Key>& out);
+  bool controlString(std::uint8_t b, std::vector<Key>& out);
+  void finishString();
+  // Bytes of a paste: what they would be as keys is kept only for plain text.
+  void pasted(std::uint8_t b, std::vector<Key>& out);
+  // An 8-bit introducer, raw or decoded from UTF-8; false when `c` is none.
+  bool startEightBit(std::uint32_t c);
   void startSequence(State state, bool alt);
+  void startString(bool dcs);
   void finishSequence(std::uint8_t final, std::vector<Key>& out);
   // What an incomplete sequence amounts to when it is cut short.
   void abandon(std::vector<Key>& out);
@@ -70,9 +106,11 @@ class KeyDecoder {
   State state_ = State::Ground;
 
   // The escape sequence in progress. Parameters saturate, so any length takes fixed memory.
-  bool alt_ = false;      // an extra ESC came first (rxvt's Alt)
-  bool started_ = false;  // a byte followed the introducer
-  bool odd_ = false;      // private marker, sub-parameter or intermediate: names no key
+  bool alt_ = false;       // an extra ESC came first (rxvt's Alt)
+  bool started_ = false;   // a byte followed the introducer
+  bool odd_ = false;       // private marker, sub-parameter or intermediate: names no key
+  bool mouse_ = false;     // began with '<': an SGR mouse report when it ends in M or m
+  bool eightBit_ = false;  // began with the 8-bit CSI: a final R is a report, never F3
   int paramCount_ = 0;
   std::array<int, 4> params_{};
 
@@ -84,13 +122,20 @@ class KeyDecoder {
   bool expectReport_ = false;
   std::optional<std::pair<int, int>> report_;
 
-  // The operating system command in progress (only while a report is awaited), kept whole
-  // up to its limit; a longer one is swallowed and names nothing.
-  static constexpr std::size_t kOscLimit = 40;
-  std::array<char, kOscLimit> osc_{};
-  std::size_t oscLength_ = 0;
-  bool oscTooLong_ = false;
+  // The OSC or DCS in progress, kept whole up to its limit; a longer one is swallowed and
+  // names nothing.
+  static constexpr std::size_t kStringLimit = 40;
+  std::array<char, kStringLimit> string_{};
+  std::size_t stringLength_ = 0;
+  bool stringTooLong_ = false;
+  bool dcs_ = false;
   std::optional<std::string> colourReport_;
+  std::optional<std::string> styleReport_;
+
+  bool paste_ = false;        // between the paste's brackets
+  bool afterCr_ = false;      // the paste's last byte was CR: an LF now ends no second line
+  std::vector<Key> discard_;  // what a sequence inside a paste would have been
+  bool dropped_ = false;
 };
 
 }  // namespace console

@@ -1,8 +1,10 @@
 #include "console/platform/renderer.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <span>
+#include <string>
 #include <utility>
 
 #include "console/platform/cp437.h"
@@ -22,6 +24,9 @@
 //   ESC 7 / ESC 8   save / restore the cursor around resetting the scroll region (DECSC/DECRC)
 //   CSI ? 25 l / h  hide / show the cursor
 //   CSI 3 SP q, CSI 1 SP q, CSI 0 SP q   underline / block / the terminal's default (DECSCUSR)
+//   CSI n SP q      the style n the terminal reported at start, given back
+//   CSI ? 2004 h / l                    bracketed paste on / off
+//   CSI ? 1000 h CSI ? 1006 h / CSI ? 1006 l CSI ? 1000 l   mouse reports on / off (st)
 //   CSI ? 2 c, CSI ? 4 c, CSI ? 0 c      underline / lower half / default (Linux console)
 // Text goes out as printable ASCII or UTF-8; a cell never sends a control byte.
 
@@ -82,6 +87,11 @@ void keepShorter(std::string& best, std::string candidate) {
 
 CursorStyleForm cursorStyleFor(std::string_view term, bool inTmux, bool inScreen) {
   if (term.starts_with("linux")) return CursorStyleForm::LinuxConsole;
+  // The VT100 to VT420 have no cursor styles; the VT510 and later do.
+  if (term.size() > 2 && term.starts_with("vt") && term[2] >= '0' && term[2] <= '9' &&
+      std::atoi(std::string(term.substr(2)).c_str()) < 510) {
+    return CursorStyleForm::None;
+  }
   if (term.starts_with("tmux")) return CursorStyleForm::Decscusr;
   if (term.starts_with("screen")) {
     return inTmux && !inScreen ? CursorStyleForm::Decscusr : CursorStyleForm::None;
@@ -115,6 +125,18 @@ bool backgroundEraseFor(std::string_view term, bool inTmux, bool inScreen) {
 Renderer::Renderer(TerminalTraits traits, int cursorRow, int cursorColumn)
     : traits_(std::move(traits)), row_(cursorRow), column_(cursorRow > 0 ? cursorColumn : 0) {
   for (auto& row : front_) row.fill(kBlank);
+  // The end of the restore sequence, built once for each case: the sequence is built again
+  // after every step.
+  const std::string shape =
+      traits_.cursorStyle == CursorStyleForm::LinuxConsole
+          ? "\x1b[?0c"
+          : "\x1b[" + (traits_.cursorStyleBack.empty() ? "0" : traits_.cursorStyleBack) + " q";
+  std::string modes;
+  if (traits_.mouseReports) modes += "\x1b[?1006l\x1b[?1000l";
+  if (traits_.bracketedPaste) modes += "\x1b[?2004l";
+  for (std::size_t i = 0; i < restoreTails_.size(); ++i) {
+    restoreTails_[i] = ((i & 1) ? shape : "") + ((i & 2) ? modes : "") + "\x1b[?25h";
+  }
 }
 
 std::string_view Renderer::glyph(std::uint8_t byte) const {
@@ -127,6 +149,7 @@ void Renderer::invalidate() {
   cursorVisible_ = true;
   shapeSent_ = CursorShape::Hidden;
   coloursSet_ = false;
+  modesSet_ = false;
   regionBottom_ = -1;
 }
 
@@ -145,10 +168,7 @@ void Renderer::appendRestoreSequence(std::string& s) const {
   if (coloursSet_ && !traits_.cursorColourBack.empty()) {
     s += "\x1b]12;" + traits_.cursorColourBack + "\a";
   }
-  if (shapeSent_ != CursorShape::Hidden) {
-    s += traits_.cursorStyle == CursorStyleForm::LinuxConsole ? "\x1b[?0c" : "\x1b[0 q";
-  }
-  s += "\x1b[?25h";
+  s += restoreTails_[(shapeSent_ != CursorShape::Hidden ? 1u : 0u) | (modesSet_ ? 2u : 0u)];
 }
 
 void Renderer::appendLeaveSequence(std::string& s) const {
@@ -377,6 +397,7 @@ void Renderer::finish(const Screen& screen, TerminalSize size, std::string& out)
   out += restoreSequence();
   shapeSent_ = CursorShape::Hidden;
   coloursSet_ = false;
+  modesSet_ = false;
   regionBottom_ = 0;
   cursorVisible_ = true;
 }
@@ -446,6 +467,11 @@ void Renderer::draw(const Screen& screen, TerminalSize size, CursorShape shape, 
   if (hide) {
     out += "\x1b[?25l";
     cursorVisible_ = false;
+  }
+  if (!modesSet_ && !keepShape) {
+    if (traits_.bracketedPaste) out += "\x1b[?2004h";
+    if (traits_.mouseReports) out += "\x1b[?1000h\x1b[?1006h";
+    modesSet_ = true;  // with nothing to set, nothing is turned off
   }
   out += body;
   out += tail;

@@ -45,6 +45,15 @@ struct TerminalTraits {
   bool cursorInForeground = false;
   // Set: the cursor is light grey for the run and this colour is given back (OSC 12).
   std::string cursorColourBack = {};
+  // Modes set for the run: bracketed paste (CSI ? 2004 h), so that a paste is typed and never
+  // taken as keys; mouse reports in SGR form (CSI ? 1000 h, CSI ? 1006 h), which the decoder
+  // drops.
+  bool bracketedPaste = false;
+  bool mouseReports = false;
+  // The terminal is asked for its cursor style at start (DECRQSS). Set: the style it reported
+  // (a DECSCUSR parameter), given back instead of CSI 0 SP q.
+  bool cursorStyleQuery = false;
+  std::string cursorStyleBack = {};
 };
 
 struct TerminalSize {
@@ -83,7 +92,7 @@ class Renderer {
   // every mode the renderer changed. Afterwards the renderer starts afresh.
   void finish(const Screen& screen, TerminalSize size, std::string& out);
   // The bytes that give back the modes changed so far (scroll region, colours, cursor shape
-  // and visibility); safe to send at any moment.
+  // and visibility, bracketed paste, mouse reports); safe to send at any moment.
   std::string restoreSequence() const;
   void appendRestoreSequence(std::string& out) const;
   // For an end the program did not choose (a signal): the restore sequence with the scroll
@@ -135,6 +144,10 @@ class Renderer {
   bool cursorVisible_ = true;
   CursorShape shapeSent_ = CursorShape::Hidden;  // Hidden: none sent, the terminal's own
   bool coloursSet_ = false;
+  bool modesSet_ = false;  // bracketed paste and mouse reports, where the terminal takes them
+  // The restore sequence's end, by whether a shape was sent (1) and the modes set (2): the
+  // shape and the modes given back, and the cursor shown.
+  std::array<std::string, 4> restoreTails_;
   int regionBottom_ = 0;  // 0: the whole screen; -1: unknown
   bool moved_ = false;    // the cursor was moved during this step
   bool printed_ = false;  // cells were drawn or erased during this step

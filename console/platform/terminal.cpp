@@ -18,6 +18,8 @@
 #include <cstring>
 #include <string>
 
+#include "console/platform/terminal_types.h"
+
 namespace console {
 
 namespace {
@@ -225,6 +227,10 @@ TerminalTraits Terminal::traits() const {
   const bool inTmux = std::getenv("TMUX") != nullptr;
   const bool inScreen = std::getenv("STY") != nullptr;
   traits.cursorStyle = cursorStyleFor(term ? term : "", inTmux, inScreen);
+  traits.cursorStyleQuery =
+      traits.cursorStyle == CursorStyleForm::Decscusr && cursorStyleQueryFor(term ? term : "");
+  traits.bracketedPaste = bracketedPasteFor(term ? term : "");
+  traits.mouseReports = mouseReportsFor(term ? term : "");
   traits.backgroundErase = backgroundEraseFor(term ? term : "", inTmux, inScreen);
   traits.cursorInForeground = cursorDrawnInForeground(term ? term : "");
   const char* colorFgBg = std::getenv("COLORFGBG");

@@ -21,6 +21,16 @@ constexpr int kCursorReportWaitMs = 1000;
 
 using Clock = std::chrono::steady_clock;
 
+// The modes and the query that need the keys read from the terminal.
+TerminalTraits forInput(TerminalTraits traits, bool inputIsTerminal) {
+  if (!inputIsTerminal) {
+    traits.bracketedPaste = false;
+    traits.mouseReports = false;
+    traits.cursorStyleQuery = false;
+  }
+  return traits;
+}
+
 Clock::time_point deadlineIn(int milliseconds) {
   return Clock::now() + std::chrono::milliseconds(milliseconds);
 }
@@ -45,7 +55,7 @@ TerminalIo::TerminalIo(std::unique_ptr<TerminalDevice> terminal, int outFd, bool
       outputTerminal_(outputIsTerminal),
       device_(std::move(terminal)),
       terminal_(*device_),
-      traits_(terminal_.traits()),
+      traits_(forInput(terminal_.traits(), inputIsTerminal)),
       decoder_(terminal_.eraseCharacter(), traits_.utf8),
       renderer_(traits_),
       size_(terminal_.size()),
@@ -57,6 +67,7 @@ TerminalIo::TerminalIo(std::unique_ptr<TerminalDevice> terminal, int outFd, bool
     if (auto colour = decoder_.takeCursorColourReport(); colour && !colour->empty()) {
       traits_.cursorColourBack = std::move(*colour);  // exactly what the terminal had
     }
+    if (auto style = decoder_.takeCursorStyleReport()) traits_.cursorStyleBack = std::move(*style);
     renderer_ = Renderer(traits_, reported->first, reported->second);
     start_ = {std::clamp(reported->first, 1, Screen::kRows),
               std::clamp(reported->second, 1, Screen::kColumns)};
@@ -67,8 +78,11 @@ TerminalIo::TerminalIo(std::unique_ptr<TerminalDevice> terminal, int outFd, bool
 
 std::optional<std::pair<int, int>> TerminalIo::askCursor() {
   decoder_.expectCursorReport(true);
-  // A terminal that answers the colour query does so before the position report.
-  terminal_.write(traits_.cursorInForeground ? "\x1b]12;?\a\x1b[6n" : "\x1b[6n");
+  // A terminal answers the colour and the style query before the position report.
+  std::string query = traits_.cursorInForeground ? "\x1b]12;?\a" : "";
+  if (traits_.cursorStyleQuery) query += "\x1bP$q q\x1b\\";
+  query += "\x1b[6n";
+  terminal_.write(query);
   const Clock::time_point deadline = deadlineIn(kCursorReportWaitMs);
   std::optional<std::pair<int, int>> report;
   for (;;) {

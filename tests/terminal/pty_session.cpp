@@ -238,6 +238,8 @@ Session::Session(SessionOptions options) : options_(std::move(options)) {
       [](const char* bytes, std::size_t length, void* user) {
         auto* self = static_cast<Session*>(user);
         // The emulator's answers (the cursor position report) go back to the program.
+        const bool styleAnswer = length >= 2 && bytes[0] == '\x1b' && bytes[1] == 'P';
+        if (styleAnswer && !self->options_.answerCursorStyleQuery) return;
         if (self->options_.answerCursorQuery && self->master_ >= 0) {
           writeAll(self->master_, bytes, length);
         }

@@ -23,6 +23,9 @@ struct SessionOptions {
   int rows = 25;
   int columns = 80;
   bool answerCursorQuery = true;
+  // Off: the emulator's answer to the cursor-style query (a DCS string) is not sent back, as
+  // from a terminal that parses the query and has no answer.
+  bool answerCursorStyleQuery = true;
   std::optional<std::string> term = "xterm-256color";  // none: TERM unset
   std::string lang = "C.UTF-8";
   std::vector<int> ignoredSignals;     // ignored in the program from its start

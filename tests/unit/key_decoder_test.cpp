@@ -199,21 +199,90 @@ const std::vector<Family>& families() {
       {"unknown and malformed sequences",
        {{E + "[99~", {kIgnored}},
         {E + "[99~a", {kIgnored, c('a')}},
-        {E + "[200~", {kIgnored}},
+        {E + "[202~", {kIgnored}},
         {E + "[?1;2c", {kIgnored}},
-        {E + "[<0;10;5M", {kIgnored}},
+        {E + "[<0;10;5M", {}},
         {E + "[1;2;3A", {kIgnored}},
         {E + "[1:2A", {kIgnored}},
         {E + "[I", {kIgnored}},
         {E + "[2 q", {kIgnored}},
         {E + "[!1p", {kIgnored}},
         {E + "[4294967298~", {kIgnored}},
-        {E + "[12;40R", {kIgnored}},
-        {E + "[1;2R", {kBell}},
         {E + "[1\r", {kIgnored, c(13)}},
         {E + "[1" + E + "[A", {kIgnored, kUp}},
         {E + "[?1;2$y", {kIgnored}},
         {E + "[1;2$y", {kIgnored}}}},
+      {"st, keypad application mode off",
+       {{E + "[4h", {kIns}},     {E + "[4l", {kIns}},     // Shift-Insert
+        {E + "[P", {kDel}},      {E + "[2K", {kDel}},     // Shift-Delete
+        {E + "[M", {kIgnored}},  {E + "[L", {kIgnored}},  // Ctrl-Delete, Ctrl-Insert
+        {E + "[J", {kCtrlEnd}},  {E + "[K", {kEnd}},      // Shift-End
+        {E + "[H", {kHome}},     {E + "[2J", {kHome}},    // Shift-Home
+        {E + "[4~", {kEnd}},     {E + "[1~", {kHome}},    // Home with cursor keys in app mode
+        {E + "[1;2H", {kHome}},  {E + E + "[P", {kIgnored}}, {E + E + "[4h", {kIgnored}},
+        {E + "[2P", {kBell}},  // the old Shift-F1 stays
+        {E + "[3h", {kIgnored}}, {E + "[4;1h", {kIgnored}},  {E + "[1J", {kIgnored}},
+        {E + "[0K", {kIgnored}}, {E + "[?4h", {kIgnored}},   {E + "[4hx", {kIns, c('x')}}}},
+      {"st, keypad application mode on",
+       {{E + "[2~", {kIns}},
+        {E + "[3~", {kDel}},
+        {E + "[H", {kHome}},
+        {E + "[4~", {kEnd}},
+        {E + "[2;5~", {kIgnored}},
+        {E + "[3;5~", {kIgnored}},
+        {E + "[1;5F", {kCtrlEnd}},
+        {E + "[3;2~", {kDel}},
+        {E + "[1;2F", {kEnd}},
+        {E + "[2J", {kHome}}}},
+      // Replies that come when none is awaited: never a key, whatever their form.
+      {"late replies",
+       {{E + "[12;40R", {}},
+        {E + "[1;1R", {}},
+        {E + "[1;9R", {}},
+        {E + "[2;2R", {}},
+        {E + "[1;2R", {kBell}},  // xterm's Shift-F3 to Ctrl-Alt-Shift-F3
+        {E + "[1;5R", {kBell}},
+        {E + "[1;8R", {kBell}},
+        {"\x9b"
+         "12;40R",
+         {}},
+        {"\x9b"
+         "1;2R",
+         {}},
+        {"\xc2\x9b"
+         "1;2R",
+         {}},
+        {E + "[1;" + std::string(1, '\0') + "1R", {}},
+        {E + std::string(1, '\0') + "[12;40R", {}},
+        {E + "[12" + std::string(3, '\0') + ";40R", {}},
+        {E + "]12;rgb:0000/0000/0000\a", {}},
+        {E + "]12;rgb:0000/0000/0000" + E + "\\", {}},
+        {E + "]11;rgb:ffff/ffff/ffff\a", {}},
+        {E + "]12;" + std::string(60, 'x') + "\a", {}},
+        {"\x9d"
+         "12;rgb:0000/0000/0000\x9c",
+         {}},
+        {"\xc2\x9d"
+         "12;rgb:0000/0000/0000\xc2\x9c",
+         {}},
+        {E + "]12;rgb:0000/" + std::string(1, '\0') + "0000/0000\a", {}},
+        {E + "P1$r2 q" + E + "\\", {}},
+        {E + "P0$r" + E + "\\", {}},
+        {"\x90"
+         "1$r2 q\x9c",
+         {}},
+        {"\xc2\x90"
+         "1$r2 q\xc2\x9c",
+         {}},
+        {E + "P$q q" + E + "\\", {}},
+        {E + "[<64;10;5M", {}},  // the mouse reports st is asked for
+        {E + "[<0;10;5m", {}},
+        {E + "]x", {kIgnored, c('x')}},  // Alt-], Alt-P
+        {E + "Px", {kBell, c('x')}},
+        {E + "P\r", {kBell, c(13)}},
+        {E + "]12;red\r", {kIgnored, c(13)}},  // cut short: the control byte is a key
+        {E + "P1$r2 q" + E + "[A", {kIgnored, kUp}},
+        {"\xc2\x9c", {kUnencodable}}}},  // a stray ST is no introducer
       {"UTF-8",
        {{"\xc3\xa9", {c(130)}},                // é
         {"\xc2\xbd", {c(171)}},                // ½
@@ -425,7 +494,7 @@ TEST(KeyDecoder, AwaitingAgainForgetsAnUntakenReport) {
   decoder.expectCursorReport(false);
   decoder.feed(E + "[5;6R", keys);  // late reply after giving up
   EXPECT_EQ(decoder.takeCursorReport(), std::nullopt);
-  EXPECT_EQ(describe(keys), describe({kIgnored}));
+  EXPECT_EQ(describe(keys), "");
 }
 
 // The cursor colour's answer comes before the position report, ended by BEL or by ST.
@@ -440,9 +509,14 @@ TEST(KeyDecoder, CursorColourReportWhileAReportIsAwaited) {
       {"a" + E + "]12;rgb:ffff/ffff/ffff" + E + "\\" + E + "[3;4Rb",
        "rgb:ffff/ffff/ffff",
        {c('a'), c('b')}},
-      // Not the cursor's, or too long to keep: a key without effect, as any unknown sequence.
-      {E + "]11;rgb:0000/0000/0000\a" + E + "[3;4R", std::nullopt, {kIgnored}},
-      {E + "]12;" + longColour + "\a" + E + "[3;4R", std::nullopt, {kIgnored}},
+      // Not the cursor's, or too long to keep: dropped.
+      {E + "]11;rgb:0000/0000/0000\a" + E + "[3;4R", std::nullopt, {}},
+      {E + "]12;" + longColour + "\a" + E + "[3;4R", std::nullopt, {}},
+      {"\x9d"
+       "12;rgb:0000/0000/0000\x9c" +
+           E + "[3;4R",
+       "rgb:0000/0000/0000",
+       {}},
       {E + "]12;red\r" + E + "[3;4R", std::nullopt, {kIgnored, c(13)}},  // cut short by Enter
       {E + "]12;red" + E + "[A" + E + "[3;4R", std::nullopt, {kIgnored, kUp}},
   };
@@ -463,8 +537,148 @@ TEST(KeyDecoder, CursorColourReportWhileAReportIsAwaited) {
       EXPECT_EQ(decoder.takeCursorReport(), (std::pair{3, 4}));
     }
   }
-  // Not awaited, ESC ] is Alt with a bracket and the rest is typed.
-  EXPECT_EQ(describe(decode({E + "]12"})), describe({kIgnored, c('1'), c('2')}));
+  // Not awaited, a colour report is dropped and not taken.
+  KeyDecoder decoder;
+  std::vector<Key> keys;
+  decoder.feed(E + "]12;rgb:0000/0000/0000\a", keys);
+  EXPECT_EQ(describe(keys), "");
+  EXPECT_EQ(decoder.takeCursorColourReport(), std::nullopt);
+}
+
+// The start's other replies (the cursor style; an 8-bit or NUL-padded position report) come
+// before the position, and are taken from every form a terminal sends them in.
+TEST(KeyDecoder, RepliesWhileAReportIsAwaited) {
+  const std::string nul(1, '\0');
+  const struct {
+    std::string bytes;
+    std::optional<std::string> style;
+    std::vector<Key> keys;
+  } cases[] = {
+      {E + "P1$r2 q" + E + "\\" + E + "[3;4R", "2", {}},
+      {"a" + E + "P1$r4 q\a" + E + "[3;4Rb", "4", {c('a'), c('b')}},
+      {E + "P0$r2 q" + E + "\\" + E + "[3;4R", "2", {}},  // older xterms' "valid"
+      {"\x90"
+       "1$r0 q\x9c" +
+           E + "[3;4R",
+       "0",
+       {}},
+      {"\xc2\x90"
+       "1$r6 q\xc2\x9c" +
+           E + "[3;4R",
+       "6",
+       {}},
+      {E + "P1$r" + nul + "2 q" + E + nul + "\\" + E + "[3;4R", "2", {}},
+      // No style to give back: an invalid request, a style out of range, another setting.
+      {E + "P0$r" + E + "\\" + E + "[3;4R", std::nullopt, {}},
+      {E + "P1$r7 q" + E + "\\" + E + "[3;4R", std::nullopt, {}},
+      {E + "P1$r12 q" + E + "\\" + E + "[3;4R", std::nullopt, {}},
+      {E + "P1$r0m" + E + "\\" + E + "[3;4R", std::nullopt, {}},
+      // The position report itself in 8-bit and padded forms.
+      {"\x9b"
+       "3;4R",
+       std::nullopt,
+       {}},
+      {"\xc2\x9b"
+       "3;4R",
+       std::nullopt,
+       {}},
+      {E + "[3;" + nul + "4R", std::nullopt, {}},
+      {"x" + E + nul + "[3;4R", std::nullopt, {c('x')}},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(visible(test.bytes));
+    for (const bool split : {false, true}) {
+      KeyDecoder decoder;
+      std::vector<Key> keys;
+      decoder.expectCursorReport(true);
+      if (split) {
+        for (char ch : test.bytes) decoder.feed(std::string(1, ch), keys);
+      } else {
+        decoder.feed(test.bytes, keys);
+      }
+      EXPECT_FALSE(decoder.pending());
+      EXPECT_EQ(describe(keys), describe(test.keys));
+      EXPECT_EQ(decoder.takeCursorStyleReport(), test.style);
+      EXPECT_EQ(decoder.takeCursorReport(), (std::pair{3, 4}));
+    }
+  }
+  // Once the position has come, the next cursor-style answer is dropped, not taken.
+  KeyDecoder decoder;
+  std::vector<Key> keys;
+  decoder.expectCursorReport(true);
+  decoder.feed(E + "[3;4R" + E + "P1$r2 q" + E + "\\", keys);
+  EXPECT_EQ(decoder.takeCursorStyleReport(), std::nullopt);
+  EXPECT_EQ(describe(keys), "");
+}
+
+// A paste between CSI 200~ and CSI 201~ types its text: one Enter per line end, Tab as Tab,
+// every other control code and escape sequence dropped.
+TEST(KeyDecoder, PasteTypesItsTextAsItStands) {
+  const std::string start = E + "[200~", end = E + "[201~";
+  const Key enter = c(13);
+  const std::vector<Case> cases = {
+      {"12\r3\r", {c('1'), c('2'), enter, c('3'), enter}},
+      {"12\n3\n", {c('1'), c('2'), enter, c('3'), enter}},
+      {"12\r\n3\r\n", {c('1'), c('2'), enter, c('3'), enter}},
+      {"a\n\nb\r\rc\r\n\r\nd",
+       {c('a'), enter, enter, c('b'), enter, enter, c('c'), enter, enter, c('d')}},
+      {"a\n\rb", {c('a'), enter, enter, c('b')}},
+      {"a\tb", {c('a'), c(9), c('b')}},
+      {"x\x03\x05\x7f\x08\x0b\x15\x14\x12" + std::string(1, '\0') + "y", {c('x'), c('y')}},
+      {"a" + E + "[Db" + E + "[3~c" + E + "OAd" + E + "xe" + E + E + "[Af",
+       {c('a'), c('b'), c('c'), c('d'), c('e'), c('f')}},
+      {"a" + E + "[1;5F" + E + "[4h" + E + "]12;x\a" + E + "P1$r2 q" + E + "\\b", {c('a'), c('b')}},
+      {"a" + E + "\rb", {c('a'), enter, c('b')}},  // the sequence cut short, the CR kept
+      {"a" + E + "[1\nb", {c('a'), enter, c('b')}},
+      {"a" + E + "Op", {c('a')}},  // a keypad's digit is a sequence too
+      {"\xc3\xa9\xe2\x98\xba", {c(130), kUnencodable}},
+      {"\xc2\x85z", {kUnencodable, c('z')}},  // a C1 control, as typed alone
+      {"a" + start + "b", {c('a'), c('b')}},
+      {"", {}},
+  };
+  for (const Case& test : cases) {
+    const std::string bytes = start + test.bytes + end + E + "[D\n";
+    std::vector<Key> expected = test.keys;
+    expected.push_back(kLeft);  // keys again after the paste, LF as Ctrl-J
+    expected.push_back(c(10));
+    SCOPED_TRACE(visible(bytes));
+    EXPECT_EQ(describe(decode({bytes})), describe(expected));
+    std::vector<std::string> single;
+    for (char ch : bytes) single.emplace_back(1, ch);
+    EXPECT_EQ(describe(decode(single)), describe(expected)) << "byte by byte";
+  }
+  // A CR that ends the paste does not swallow an LF typed after it.
+  EXPECT_EQ(describe(decode({start + "a\r" + end + "\n"})), describe({c('a'), enter, c(10)}));
+}
+
+TEST(KeyDecoder, APasteWithoutItsEndEndsAtTheWait) {
+  for (const std::string& rest : {std::string("ab"), E + "[20", E, std::string("\xc3")}) {
+    SCOPED_TRACE(visible(rest));
+    KeyDecoder decoder;
+    std::vector<Key> keys;
+    decoder.feed(E + "[200~" + rest, keys);
+    EXPECT_TRUE(decoder.pending());
+    decoder.timeout(keys);
+    EXPECT_FALSE(decoder.pending());
+    decoder.feed("\x05", keys);  // Ctrl-E is a key again
+    std::vector<Key> expected;
+    if (rest == "ab") expected = {c('a'), c('b')};
+    expected.push_back(c(5));
+    EXPECT_EQ(describe(keys), describe(expected));
+  }
+}
+
+TEST(KeyDecoder, WithoutUtf8EightBitIntroducersStillStartReplies) {
+  KeyDecoder decoder(127, false);
+  std::vector<Key> keys;
+  decoder.feed(
+      "\x9b"
+      "12;40R\x9d"
+      "12;x\x9c\x90"
+      "1$r2 q\x9c\x9c\xe9",
+      keys);
+  EXPECT_FALSE(decoder.pending());
+  EXPECT_EQ(describe(keys), describe({c(0x9C), c(0xE9)}));
 }
 
 }  // namespace

@@ -1,8 +1,40 @@
 // The page around the program: the terminal emulator, the bytes between it and the program,
-// the asynchronous waits the program makes, and starting afresh once it has ended.
+// the asynchronous waits the program makes, and starting afresh once it has ended; the font
+// and the part of the grid in view; what screen readers, touch screens and strict hosts need.
 (function () {
   'use strict';
 
+  const $ = (id) => document.getElementById(id);
+  const statusLine = $('status');
+  const screen = $('screen');
+  function fail(text) {
+    statusLine.textContent = text;
+    statusLine.className = 'failed';
+  }
+
+  // Plain messages instead of a runtime's abort: no WebAssembly at all, or a host whose
+  // Content-Security-Policy forbids compiling it (the probe is the smallest valid module).
+  if (typeof WebAssembly !== 'object' || typeof WebAssembly.Module !== 'function') {
+    fail('This browser does not run WebAssembly, which the trainer needs: use a current ' +
+         'browser with WebAssembly turned on.');
+    return;
+  }
+  try {
+    new WebAssembly.Module(new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0]));
+  } catch (error) {
+    fail('The web host\'s Content-Security-Policy forbids compiling WebAssembly, so the ' +
+         'trainer cannot start. The host must allow script-src \'self\' \'wasm-unsafe-eval\' ' +
+         'and style-src \'self\' \'unsafe-inline\' (the terminal adds style elements).');
+    return;
+  }
+  if (typeof Terminal !== 'function' || typeof createTrainer !== 'function') {
+    fail('The page\'s scripts did not load (xterm.js and trainer.js belong beside index.html).');
+    return;
+  }
+
+  const reduceMotion = matchMedia('(prefers-reduced-motion: reduce)');
+
+  // -- The emulator's options, shared with the reference page of scripts/web-figures.
   // The PC's text colours in the emulator's order (black, red, green, brown, blue, magenta,
   // cyan, light grey, then the bright ones). The emulator's own black is a dark grey.
   const pc = ['#000000', '#aa0000', '#00aa00', '#aa5500', '#0000aa', '#aa00aa', '#00aaaa',
@@ -15,57 +47,136 @@
     theme[name] = pc[i];
     theme['bright' + name[0].toUpperCase() + name.slice(1)] = pc[i + 8];
   });
-
-  // A first guess of the font size from the room there is (a monospaced cell is about 0.6 by
-  // 1.2 of the size), so that the fit once the emulator is open changes little or nothing.
-  const screen = document.getElementById('screen');
-  const room = screen.getBoundingClientRect();
-  const baseFontSize = Math.max(6, Math.floor(Math.min(room.width / 48.5, room.height / 29.5)));
-  const term = new Terminal({
-    cols: 80, rows: 25, scrollback: 0, theme, fontSize: baseFontSize, lineHeight: 1,
+  // The screen reader mode stays off: its live region would speak every printed character,
+  // and it drops text typed on phone keyboards; the page keeps an accessible copy instead.
+  const options = {
+    cols: 80, rows: 25, scrollback: 0, theme, lineHeight: 1,
     // Monospaced fonts that have the code page 437 glyphs; box and block characters are drawn
     // by the emulator itself.
     fontFamily: '"DejaVu Sans Mono", "Liberation Mono", "Cascadia Mono", Consolas, Menlo, ' +
                 '"Noto Sans Mono", monospace',
     customGlyphs: true, cursorBlink: true, drawBoldTextInBrightColors: false,
+  };
+  // -- End of the emulator's options.
+
+  // The font: what fits the room, never below a readable floor, times the learner's choice.
+  const floor = 12;
+  const sizeKey = 'trainer.textSize';
+  let sizeStep = 0;
+  try { sizeStep = Math.max(-8, Math.min(10, Number(localStorage.getItem(sizeKey)) || 0)); } catch {}
+
+  // A narrow or short window folds the header (the title and the key help) away; the button
+  // Help opens it.
+  let helpChoice = null;  // the learner's choice, once made
+  const helpButton = $('help-button');
+  function arrange() {
+    const compact = innerWidth < 720 || innerHeight < 560;
+    const open = helpChoice ?? !compact;
+    document.body.classList.toggle('folded', !open);
+    helpButton.setAttribute('aria-expanded', String(open));
+  }
+  arrange();
+
+  // The first size from the font's own cell, measured on a canvas (no layout of the page)
+  // before the emulator exists, so that the fit once it is drawn changes nothing: a change of
+  // size costs a second layout and drawing of every row.
+  const pen = document.createElement('canvas').getContext('2d');
+  pen.font = `100px ${options.fontFamily}`;
+  const glyph = pen.measureText('W');
+  const glyphHeight = (glyph.fontBoundingBoxAscent + glyph.fontBoundingBoxDescent) || 117;
+  const fitting = (cellWidth, cellHeight) => Math.floor(
+    Math.min(screen.clientWidth / (80 * cellWidth), screen.clientHeight / (25 * cellHeight)) * 4) / 4;
+  const firstSize = fitting(glyph.width / 100, glyphHeight / 100) || floor;
+  const term = new Terminal({
+    ...options, cursorBlink: !reduceMotion.matches,
+    fontSize: Math.max(floor, Math.round(firstSize * 1.15 ** sizeStep * 4) / 4),
   });
   window.term = term;  // reachable by tests and by anyone looking at the page
 
+  const cells = () => term.element.querySelector('.xterm-screen');
   // The grid stays 80x25: the font follows the room there is. Cell sizes round to whole
-  // pixels, so the first guess is checked once drawn and made smaller while it overflows.
+  // pixels, so the size is checked once drawn and made smaller while it overflows.
   function fit() {
-    const cells = term.element.querySelector('.xterm-screen');
-    if (!cells) return;
-    const box = cells.getBoundingClientRect();
-    if (box.width === 0 || box.height === 0) return;
-    const room = screen.getBoundingClientRect();
-    const scale = Math.min(room.width / box.width, room.height / box.height);
-    term.options.fontSize = Math.max(6, Math.floor(term.options.fontSize * scale * 10) / 10);
-    requestAnimationFrame(() => shrink(20));
+    const box = cells()?.getBoundingClientRect();
+    if (!box || box.width === 0 || box.height === 0) return;
+    const size = term.options.fontSize;
+    const fitted = fitting(box.width / 80 / size, box.height / 25 / size);
+    const wanted = Math.max(floor, Math.round(fitted * 1.15 ** sizeStep * 4) / 4);
+    // A size that fits and fills within a few per cent stays.
+    const overflows = box.width > screen.clientWidth || box.height > screen.clientHeight;
+    if (wanted !== size && (overflows || sizeStep !== 0 || Math.abs(wanted - size) > 0.04 * size)) {
+      term.options.fontSize = wanted;
+    }
+    requestAnimationFrame(() => shrink(8));
   }
   function shrink(tries) {
-    const box = term.element.querySelector('.xterm-screen').getBoundingClientRect();
-    const room = screen.getBoundingClientRect();
-    const overflows = box.width > room.width || box.height > room.height;
-    if (!overflows || tries === 0 || term.options.fontSize <= 6) return;
-    const scale = Math.min(room.width / box.width, room.height / box.height);
+    const box = cells().getBoundingClientRect();
     const size = term.options.fontSize;
-    term.options.fontSize = Math.max(6, Math.min(size - 0.25, Math.floor(size * scale * 10) / 10));
-    requestAnimationFrame(() => shrink(tries - 1));
+    const overflows = box.width > screen.clientWidth || box.height > screen.clientHeight;
+    if (overflows && sizeStep <= 0 && size > floor && tries > 0) {
+      term.options.fontSize = Math.max(floor, size - 0.25);
+      requestAnimationFrame(() => shrink(tries - 1));
+    } else {
+      keepCursorInView();
+    }
   }
-
-  // The emulator makes no sound: the bell flashes the terminal's frame instead.
-  term.onBell(() => {
-    screen.classList.remove('bell');
-    void screen.offsetWidth;  // restarts the animation
-    screen.classList.add('bell');
+  function changeSize(by) {
+    // Steps below the floor would only have to be taken back.
+    if (by < 0 && term.options.fontSize <= floor) return;
+    sizeStep = Math.max(-8, Math.min(10, sizeStep + by));
+    try { localStorage.setItem(sizeKey, String(sizeStep)); } catch {}
+    fit();
+  }
+  $('smaller').addEventListener('click', () => { changeSize(-1); term.focus(); });
+  $('larger').addEventListener('click', () => { changeSize(1); term.focus(); });
+  helpButton.addEventListener('click', () => {
+    helpChoice = helpButton.getAttribute('aria-expanded') !== 'true';
+    arrange();
+    fit();
   });
 
-  const encoder = new TextEncoder();
-  const statusLine = document.getElementById('status');
-  const restartButton = document.getElementById('restart');
+  // Where the grid does not fit, the view moves only when the cursor's cell would leave it:
+  // the learner may pan to read the rest, and the next output brings the cursor back. The
+  // room is what the window shows of the screen, less what an on-screen keyboard covers.
+  function keepCursorInView() {
+    const box = cells()?.getBoundingClientRect();
+    if (!box) return;
+    const buffer = term.buffer.active;
+    const width = box.width / 80;
+    const height = box.height / 25;
+    const left = box.left + buffer.cursorX * width;
+    const top = box.top + buffer.cursorY * height;
+    const view = screen.getBoundingClientRect();
+    const visual = window.visualViewport;
+    const seenLeft = Math.max(view.left, visual ? visual.offsetLeft : 0);
+    const seenRight = Math.min(view.right, visual ? visual.offsetLeft + visual.width : innerWidth);
+    const seenTop = Math.max(view.top, visual ? visual.offsetTop : 0);
+    const seenBottom = Math.min(view.bottom, visual ? visual.offsetTop + visual.height : innerHeight);
+    // Some columns of context either side, where there is room for them.
+    const margin = Math.min(4 * width, Math.max(0, (seenRight - seenLeft - width) / 2));
+    let dx = 0;
+    let dy = 0;
+    if (left - margin < seenLeft) dx = left - margin - seenLeft;
+    else if (left + width + margin > seenRight) dx = left + width + margin - seenRight;
+    if (top < seenTop) dy = top - seenTop;
+    else if (top + height > seenBottom) dy = top + height - seenBottom;
+    if (dx !== 0) screen.scrollLeft += dx;
+    if (dy !== 0) screen.scrollTop += dy;
+  }
+  let viewPending = false;
+  function keepCursorInViewSoon() {
+    if (viewPending) return;
+    viewPending = true;
+    requestAnimationFrame(() => {
+      viewPending = false;
+      keepCursorInView();
+    });
+  }
+  window.visualViewport?.addEventListener('resize', keepCursorInViewSoon);
 
   // What the program reads, and the program's state as the page sees it.
+  const encoder = new TextEncoder();
+  const restartButton = $('restart');
   let input = [];
   let wake = null;        // resolves the program's wait when a key comes
   let restore = new Uint8Array(0);
@@ -75,12 +186,18 @@
     waiting: false,     // the program waits for a key, nothing typed is left unread
     status: null,       // the exit status once the program has ended
     pendingWrites: 0,   // output handed to the emulator and not yet parsed
+    received: 0,        // bytes the program has been sent, in all
+    worker: null,       // the service worker's registration, once asked for
   };
 
+  let lastKey = -Infinity;  // when the last key came
   function receive(bytes) {
     if (!running) return;
     for (const byte of bytes) input.push(byte);
+    state.received += bytes.length;
     state.waiting = false;
+    lastKey = performance.now();
+    keepCursorInViewSoon();
     if (wake) wake();
   }
   const send = (data) => receive(encoder.encode(data));
@@ -88,15 +205,155 @@
   // Some mouse reports come as bytes, not text.
   term.onBinary((data) => receive(Array.from(data, (c) => c.charCodeAt(0) & 255)));
 
-  // Ctrl-T opens a tab in most browsers before the page sees it; the button sends it.
-  document.getElementById('labels').addEventListener('click', () => {
-    send('\x14');
+  // F1 to F12 alone do nothing in the program: they stay the browser's (F5 reloads, F6 goes
+  // to the address bar, F11 is full screen). With a modifier they go to the program.
+  term.attachCustomKeyEventHandler((event) =>
+    !(/^F([1-9]|1[0-2])$/.test(event.key) &&
+      !event.shiftKey && !event.ctrlKey && !event.altKey && !event.metaKey));
+
+  // Text from on-screen keyboards and input methods. Such keyboards send key code 229 and then
+  // an input event; the emulator would compare its text field's contents after a delay, which
+  // races with the next keys, so the page takes the input events itself. A key with a real
+  // code is the emulator's, and so are compositions, whose text it sends when they end.
+  let realKey = false;
+  document.addEventListener('keydown', (event) => {
+    if (event.target !== term.textarea) return;
+    realKey = event.keyCode !== 229;
+    if (!realKey && !event.isComposing) event.stopPropagation();
+  }, true);
+  document.addEventListener('keyup', () => { realKey = false; }, true);
+  document.addEventListener('input', (event) => {
+    if (event.target !== term.textarea || event.isComposing || realKey) return;
+    const typedText = { insertText: event.data, deleteContentBackward: '\x7f',
+                        insertLineBreak: '\r', insertParagraph: '\r' }[event.inputType];
+    if (typedText === undefined) return;
+    event.stopPropagation();
+    if (typedText) send(typedText);
+    term.textarea.value = '';
+  }, true);
+
+  // The wheel sends nothing to the program; it still scrolls the page where the grid is panned.
+  screen.addEventListener('wheel', (event) => event.stopPropagation(), { capture: true, passive: true });
+
+  // The bytes of the keys a phone keyboard lacks (xterm's, as the emulator sends them).
+  const keys = { enter: '\r', backspace: '\x7f', left: '\x1b[D', right: '\x1b[C', home: '\x1b[H',
+                 end: '\x1b[F', insert: '\x1b[2~', delete: '\x1b[3~', escape: '\x1b',
+                 break: '\x03', labels: '\x14' };
+  for (const button of document.querySelectorAll('[data-key]')) {
+    // Pressing the button leaves the focus (and the on-screen keyboard) in the terminal.
+    button.addEventListener('mousedown', (event) => event.preventDefault());
+    button.addEventListener('click', () => {
+      send(keys[button.dataset.key]);
+      term.focus();
+    });
+  }
+
+  // A click or tap outside a control gives the keys back to the terminal; a pan is no click.
+  document.addEventListener('click', (event) => {
+    if (event.target.closest('button, a, input, select, textarea, summary')) return;
+    if (String(getSelection())) return;  // text being selected, to copy
     term.focus();
+  });
+
+  // The accessible copy of the screen: the emulator's rows are hidden from assistive
+  // technology, so its rows are kept here as text, and what changed is said once, as whole
+  // lines, through one live region. The lines come from the buffer's rows once the output has
+  // settled (the program waits for a key): the renderer sends moves and changed cells, not
+  // lines, so the byte stream itself would be read out in fragments.
+  const rowsCopy = $('rows');
+  const said = $('said');
+  const rowElements = [];
+  for (let y = 0; y < 25; ++y) rowElements.push(rowsCopy.appendChild(document.createElement('div')));
+  let told = new Array(25).fill('');
+  let cues = [];
+  function readRows() {
+    const buffer = term.buffer.active;
+    const rows = [];
+    for (let y = 0; y < 25; ++y) rows.push(buffer.getLine(y)?.translateToString(true) ?? '');
+    return rows;
+  }
+  function copyRows(rows) {
+    rows.forEach((row, y) => {
+      if (rowElements[y].textContent !== row) rowElements[y].textContent = row;
+    });
+  }
+  let copyPending = false;
+  term.onWriteParsed(() => {
+    keepCursorInViewSoon();
+    if (copyPending) return;
+    copyPending = true;
+    requestAnimationFrame(() => {
+      copyPending = false;
+      copyRows(readRows());
+    });
+  });
+  function announce() {
+    const rows = readRows();
+    copyRows(rows);
+    const cursorRow = term.buffer.active.cursorY;
+    const changed = [];
+    rows.forEach((row, y) => { if (row !== told[y]) changed.push(y); });
+    // The echo of what the learner types is the screen reader's own to speak: a change of the
+    // cursor's row alone, soon after a key.
+    const echo = changed.length === 1 && changed[0] === cursorRow &&
+                 performance.now() - lastKey < 1000;
+    const lines = echo ? [] : changed.map((y) => rows[y].trim()).filter((line) => line);
+    told = rows;
+    const text = [...cues, ...lines].join('\n');
+    cues = [];
+    if (text) said.textContent = text;
+  }
+  // After the output so far has been taken in, and after the task that takes it in.
+  const announceSoon = () => term.write('', () => setTimeout(announce, 0));
+
+  // The cursor's shape tells insert (block) from overwrite (underline): a change is said. With
+  // reduced motion the page sets the shape itself, without the blink; otherwise the emulator
+  // does, which is cheaper than changing its options (a few ms at the first prompt).
+  let shape = null;
+  term.parser.registerCsiHandler({ intermediates: ' ', final: 'q' }, (params) => {
+    const kind = params.length ? Number(params[0]) : 1;
+    const style = kind <= 2 ? 'block' : kind <= 4 ? 'underline' : 'bar';
+    if (kind !== 0 && shape !== null && style !== shape) {
+      cues.push(style === 'underline' ? 'Overwrite' : 'Insert');
+      announceSoon();
+    }
+    if (kind !== 0) shape = style;
+    if (!reduceMotion.matches) return false;
+    if (term.options.cursorStyle !== style) term.options.cursorStyle = style;
+    if (term.options.cursorBlink) term.options.cursorBlink = false;
+    return true;
+  });
+
+  // The emulator makes no sound: the bell flashes the terminal's frame, or with reduced
+  // motion shows it still for a moment, and is said.
+  let bellTimer = null;
+  term.onBell(() => {
+    cues.push('Bell');
+    const still = reduceMotion.matches;
+    screen.classList.remove('bell', 'bell-still');
+    void screen.offsetWidth;  // restarts the animation
+    screen.classList.add(still ? 'bell-still' : 'bell');
+    clearTimeout(bellTimer);
+    if (still) bellTimer = setTimeout(() => screen.classList.remove('bell-still'), 300);
+    announceSoon();
   });
 
   function write(bytes) {
     ++state.pendingWrites;
     term.write(bytes, () => { --state.pendingWrites; });
+  }
+
+  // The site's files are kept for visits with no network, over http(s) only: from a file
+  // there is nothing to keep, and a manifest link would only log an error.
+  function installable() {
+    if (state.worker || !/^https?:$/.test(location.protocol)) return;
+    const link = document.createElement('link');
+    link.rel = 'manifest';
+    link.href = 'manifest.webmanifest';
+    document.head.append(link);
+    state.worker = navigator.serviceWorker
+      ? navigator.serviceWorker.register('sw.js').catch((error) => String(error))
+      : Promise.resolve('no service workers');
   }
 
   // The page's side of the program's terminal layer (web/page_terminal.cpp).
@@ -122,6 +379,9 @@
         if (forInput) {
           wake = () => done(0);
           state.waiting = milliseconds < 0;
+          announceSoon();
+          // After the first prompt, so that it costs the first visit nothing.
+          setTimeout(installable, 0);
         }
       });
     },
@@ -140,23 +400,36 @@
     statusLine.className = 'ended';
     restartButton.hidden = false;
     restartButton.focus();
+    announceSoon();
   }
 
+  // The module, decoded once from the script's text and used by every run.
+  let module = null;
   function start() {
     input = [];
     wake = null;
     state.status = null;
     state.waiting = false;
     term.reset();
+    shape = null;
     statusLine.textContent = 'Running.';
     statusLine.className = '';
     restartButton.hidden = true;
     running = true;
     ++state.instances;
     term.focus();
+    if (!module && Uint8Array.fromHex) module = Uint8Array.fromHex(createTrainer.hex);
+    if (!module) {
+      const hex = createTrainer.hex;
+      module = new Uint8Array(hex.length / 2);
+      // A hex digit's value from its code: '0' to '9' are 48 to 57, 'a' to 'f' 97 to 102.
+      const digit = (i) => { const c = hex.charCodeAt(i); return (c & 15) + (c >> 6) * 9; };
+      for (let i = 0; i < module.length; ++i) module[i] = digit(2 * i) * 16 + digit(2 * i + 1);
+    }
     // A fresh instance each time: nothing of the last run is kept.
     createTrainer({
       rt,
+      wasmBinary: module,
       print: (text) => console.log(text),
       printErr: (text) => console.warn(text),
       onAbort: (what) => {
@@ -169,17 +442,17 @@
   }
   restartButton.addEventListener('click', start);
 
-  // Keys go to the terminal wherever the page is clicked or tapped; on a touch screen the tap
-  // on the terminal brings up the on-screen keyboard where the browser allows it.
-  screen.addEventListener('pointerup', () => term.focus());
-  screen.addEventListener('touchend', () => term.focus(), { passive: true });
-
   // The program starts, and draws its first screen, before the emulator is in the page: the
   // emulator keeps what it is sent until then.
   start();
   term.open(screen);
   term.focus();
-  window.addEventListener('resize', () => fit());
-  if (document.fonts && document.fonts.ready) document.fonts.ready.then(() => fit());
-  fit();
+  term.textarea.setAttribute('aria-describedby', 'leave');
+  window.addEventListener('resize', () => { arrange(); fit(); });
+  // Checked once the first screen has been taken in, before it is painted; again once the
+  // fonts are in.
+  term.write('', () => requestAnimationFrame(() => {
+    fit();
+    document.fonts?.ready.then(fit);
+  }));
 })();

@@ -16,18 +16,17 @@ const prompt = 'What would you like to do today Master ?';
 function writeReference(folder, rows) {
   mkdirSync(folder, { recursive: true });
   for (const file of ['xterm.js', 'xterm.css']) copyFileSync(join(site, file), join(folder, file));
-  const options = readFileSync(join(site, 'page.js'), 'utf8');
-  const theme = options.slice(options.indexOf('  const pc = '), options.indexOf('  const baseFontSize'));
+  // From the page's source: the site's copy has no comments, so no markers.
+  const options = readFileSync(new URL('../page/page.js', import.meta.url), 'utf8');
+  const settings = options.slice(options.indexOf('  // -- The emulator'), options.indexOf('  // -- End'));
   writeFileSync(join(folder, 'index.html'), `<!doctype html>
 <html><head><meta charset="utf-8"><link rel="icon" href="data:,">
 <link rel="stylesheet" href="xterm.css"></head>
 <body style="margin:0;background:#000"><div id="screen"></div>
 <script src="xterm.js"></script>
 <script>
-${theme}
-  const term = new Terminal({ cols: 80, rows: 25, scrollback: 0, theme, fontSize: 20, lineHeight: 1,
-    fontFamily: '"DejaVu Sans Mono", "Liberation Mono", monospace', customGlyphs: true,
-    cursorBlink: true });
+${settings}
+  const term = new Terminal({ ...options, fontSize: 20 });
   window.term = term;
   term.open(document.getElementById('screen'));
   term.focus();
@@ -127,7 +126,7 @@ for (const url of loadedFiles) {
   weight += gzipped;
   lines.push(`  ${name.padEnd(12)} ${(gzipped / 1024).toFixed(1).padStart(7)} KB`);
 }
-console.log(`page weight, gzipped, everything loaded: ${(weight / 1024).toFixed(1)} KB (goal 250 KB)`);
+console.log(`page weight, gzipped, everything loaded: ${(weight / 1024).toFixed(1)} KB (goal 200 KB)`);
 console.log(lines.join('\n'));
 const ratio = (a, b) => (median(a) / median(b)).toFixed(2);
 console.log(`load to the first prompt: ${ratio(results.trainer.load, results.reference.load)}x the ` +

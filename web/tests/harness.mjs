@@ -19,10 +19,18 @@ export const frozenAt = '2026-12-23 12:00:00';
 const instants = { UTC: Date.UTC(2026, 11, 23, 12, 0, 0),
                    'America/St_Johns': Date.UTC(2026, 11, 23, 15, 30, 0) };  // UTC-3:30
 
-const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css' };
+const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css',
+                '.webmanifest': 'application/manifest+json', '.png': 'image/png',
+                '.svg': 'image/svg+xml' };
 
-// A plain static server: what any web host does with the folder.
-export async function serve(root = site) {
+// The Content-Security-Policy a careful host sends for the page, and a common default that
+// forbids it.
+export const allowingPolicy = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; " +
+                              "style-src 'self' 'unsafe-inline'; img-src 'self'";
+export const strictPolicy = "default-src 'self'";
+
+// A plain static server: what any web host does with the folder, with the headers given.
+export async function serve(root = site, headers = {}) {
   const server = createServer((request, response) => {
     const path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
     const file = join(root, path === '/' ? 'index.html' : path);
@@ -30,7 +38,8 @@ export async function serve(root = site) {
       response.writeHead(404).end();
       return;
     }
-    response.writeHead(200, { 'content-type': types[extname(file)] || 'application/octet-stream' });
+    response.writeHead(200, { ...headers,
+                              'content-type': types[extname(file)] || 'application/octet-stream' });
     createReadStream(file).pipe(response);
   });
   await new Promise((done) => server.listen(0, '127.0.0.1', done));
@@ -39,15 +48,18 @@ export async function serve(root = site) {
 
 export const fileUrl = (name = 'index.html') => pathToFileURL(join(site, name)).href;
 
-export async function launch() {
-  return chromium.launch({ executablePath: browserPath, headless: true });
+export async function launch(args = []) {
+  return chromium.launch({ executablePath: browserPath, headless: true, args });
 }
 
-// A page with the clock frozen (optional), collecting every console error.
-export async function openPage(browser, url, { frozen = false, zone = 'UTC' } = {}) {
+// A page with the clock frozen (optional), collecting every console error; `device` holds
+// further options of the browser context (window size, touch, scale, reduced motion).
+export async function openPage(browser, url,
+                               { frozen = false, zone = 'UTC', device = {}, wait = true } = {}) {
   const context = await browser.newContext({
     viewport: { width: 1024, height: 768 },
     timezoneId: zone,
+    ...device,
   });
   if (frozen) {
     await context.addInitScript((fixed) => {
@@ -66,8 +78,8 @@ export async function openPage(browser, url, { frozen = false, zone = 'UTC' } = 
   });
   page.on('pageerror', (error) => errors.push(error.message));
   await page.goto(url);
-  await ready(page);
-  return { page, errors, close: () => context.close() };
+  if (wait) await ready(page);
+  return { page, context, errors, close: () => context.close() };
 }
 
 // The program waits for a key and the emulator has parsed everything it was sent.
@@ -184,7 +196,7 @@ export async function playPage(page, steps) {
 }
 
 // Ready, or ended: the last key may end the program.
-async function settle(page) {
+export async function settle(page) {
   await page.waitForFunction(
     () => window.trainer.pendingWrites === 0 &&
           (window.trainer.waiting || window.trainer.status !== null),

@@ -47,13 +47,14 @@ async function compareWithNative(url, steps, { frozen = false, ends = false, zon
 
 for (const [origin, url] of Object.entries(origins)) {
   describe(`opened from ${origin}`, () => {
-    test('the grid stays 80x25 and fills the window at every size', async () => {
+    // Small windows, where the font's floor makes the grid pan, are in reach.test.mjs.
+    test('the grid stays 80x25 and fills a large window', async () => {
       const { page, errors, close } = await openPage(browser, url());
       try {
         // The keyboard goes to the terminal from the start.
         assert.ok(await page.evaluate(
           () => window.term.element.contains(document.activeElement)), 'focused on load');
-        for (const [width, height] of [[640, 400], [1920, 1080], [1024, 600], [2560, 1440]]) {
+        for (const [width, height] of [[1920, 1080], [1024, 600], [2560, 1440], [800, 600]]) {
           await page.setViewportSize({ width, height });
           // The font is fitted over a few frames.
           const measure = () => {
