@@ -1,8 +1,9 @@
 #pragma once
-// Where Console's texts go, settled once at start by the console I/O's output kind: the screen
-// (with the keys from its terminal or from a stream), the output stream, the stream while the
-// line being typed is edited on the input's terminal, or plain lines to a terminal that edits
-// each line itself (and may echo it). Output does what the kind's record says.
+// Where Console's texts go, settled once at start by the console I/O's output kind, one of five:
+// the screen (its keys from the terminal or from a stream, a record each); the output stream;
+// the stream while the line being typed is edited on the input's terminal; plain lines to a
+// stream while a terminal edits each line itself; and plain lines to that terminal, whose echo
+// shows each typed line. Output does what the kind's record says (output_kind.h).
 
 #include <algorithm>
 #include <cstddef>

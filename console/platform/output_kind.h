@@ -15,7 +15,9 @@ struct OutputKind {
   // The line editor draws the line being typed on the screen model; on Enter the line stands
   // there as it was edited, and its row ends.
   bool editsOnScreen;
-  // The terminal edits each line itself: the keys are that line's characters and Enter.
+  // The terminal cannot place the cursor (TERM unset, empty or dumb) and edits each line
+  // itself: the keys are that line's characters and Enter, or Ctrl-C (3) alone for the
+  // interrupt.
   bool terminalEditsLines;
   // On Enter the accepted line and a line end go to the output stream; where neither this nor
   // the screen shows it, the terminal's echo has shown the line and ended its row.
