@@ -41,6 +41,7 @@ class Screen {
     return static_cast<std::size_t>(position - 1);
   }
 
+  const std::array<Row, kRows>& rows() const { return cells_; }
   const Row& rowAt(int row) const { return cells_[index(row)]; }
   const Cell& at(int row, int column) const { return rowAt(row)[index(column)]; }
   int cursorRow() const { return cursorRow_; }
