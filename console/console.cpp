@@ -43,7 +43,7 @@ void Console::clearScreen() {
 void Console::moveCursor(int row, int column) {
   const int lastRow = screen_.keyLabels() ? Screen::kWindowBottom : Screen::kRows;
   if (row < 1 || row > lastRow || column < 1 || column > Screen::kColumns) {
-    raiseFailure(FailureKind::IllegalFunctionCall);
+    raiseFailure(FailureKind::IllegalFunctionCall, FailurePlace::MoveCursor);
   }
   output_.place(row, column);
 }
@@ -138,7 +138,7 @@ void Console::editLine() {
     setCursorShape(CursorShape::Hidden);
     if (!key) {
       editor.finishAtEnd();
-      raiseFailure(FailureKind::InputPastEnd);
+      raiseFailure(FailureKind::InputPastEnd, FailurePlace::EditLine);
     }
     const LineEditor::Outcome outcome = editor.feed(*key, io_.keyWaiting());
     for (int bells = editor.takeBells(); bells > 0; --bells) io_.bell();
@@ -158,7 +158,7 @@ void Console::readTerminalLine() {
   line_.clear();
   for (;;) {
     const std::optional<Key> key = io_.readKey(screen_);
-    if (!key) raiseFailure(FailureKind::InputPastEnd);
+    if (!key) raiseFailure(FailureKind::InputPastEnd, FailurePlace::ReadTerminalLine);
     if (key->code == 13) return;
     if (key->code == 3) breakRun();
     line_.push_back(static_cast<char>(key->code));
