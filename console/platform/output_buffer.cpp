@@ -1,8 +1,5 @@
 #include "console/platform/output_buffer.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <utility>
 
 #include "console/values/run_failure.h"
@@ -23,16 +20,11 @@ void OutputBuffer::appendAfterFlush(std::string_view bytes) {
 
 void OutputBuffer::writeAll(std::string_view bytes) {
   if (into_ != nullptr) return static_cast<void>(into_->append(bytes));
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
+  if (bytes.empty()) return;
+  if (const int error = sink_->write(bytes); error != 0) [[unlikely]] {
     // Nobody reads the output any more: end instead of computing for nobody.
-    if (n <= 0) {
-      error_ = n < 0 ? errno : EIO;  // a write that takes nothing cannot go on
-      throw ProgramEnd{1};
-    }
-    done += static_cast<std::size_t>(n);
+    error_ = error;
+    throw ProgramEnd{1};
   }
 }
 

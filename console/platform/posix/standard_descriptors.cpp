@@ -1,4 +1,4 @@
-#include "console/platform/standard_descriptors.h"
+#include "console/platform/posix/standard_descriptors.h"
 
 #include <fcntl.h>
 #include <unistd.h>

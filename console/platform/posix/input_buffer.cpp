@@ -1,4 +1,4 @@
-#include "console/platform/input_buffer.h"
+#include "console/platform/posix/input_buffer.h"
 
 #include <poll.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "console/platform/terminal.h"
+#include "console/platform/posix/terminal.h"
 
 #include <fcntl.h>
 #include <langinfo.h>

@@ -1,0 +1,20 @@
+#pragma once
+// An output buffer's bytes written to a file descriptor.
+
+#include <string_view>
+
+#include "console/platform/output_buffer.h"
+
+namespace console {
+
+class DescriptorSink final : public ByteSink {
+ public:
+  explicit DescriptorSink(int fd) : fd_(fd) {}
+  // Writes until all is taken, again after a signal; a write that takes nothing cannot go on.
+  int write(std::string_view bytes) override;
+
+ private:
+  int fd_;
+};
+
+}  // namespace console
