@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "console/platform/descriptor_wait.h"
 #include "console/values/run_failure.h"
 
 namespace console {
@@ -27,6 +28,10 @@ void OutputBuffer::writeAll(std::string_view bytes) {
   while (done < bytes.size()) {
     ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      waitUntilWritable(fd_);  // left non-blocking by the parent: full for now, not failed
+      continue;
+    }
     // Nobody reads the output any more: end instead of computing for nobody.
     if (n <= 0) {
       error_ = n < 0 ? errno : EIO;  // a write that takes nothing cannot go on

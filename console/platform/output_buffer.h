@@ -9,8 +9,11 @@
 
 namespace console {
 
-// Buffered output to a file descriptor. A failed write (a closed pipe, a full disk) ends the
-// program; the system's error is kept for the report that follows.
+// Buffered output to a file descriptor. A failed write (a full disk, a closed descriptor, a
+// pipe whose reader has gone while SIGPIPE is ignored) ends the program; the system's error is
+// kept for the report that follows. With SIGPIPE at its default, such a pipe ends the program
+// by that signal instead, as it ends any filter. A descriptor the parent left non-blocking is
+// waited on when full, not taken as failed.
 class OutputBuffer {
  public:
   explicit OutputBuffer(int fd) : fd_(fd) {}
