@@ -596,7 +596,8 @@ void KeyDecoder::finishString() {
   if (!expectReport_ || stringTooLong_) return;
   const std::string_view text(string_.data(), stringLength_);
   if (!dcs_) {
-    if (text.starts_with("12;")) colourReport_ = std::string(text.substr(3));
+    if (text.starts_with("12;") || text.starts_with("10;"))
+      colourReport_ = std::string(text.substr(3));
     return;
   }
   // "1$r" and the style's parameter with " q" (older xterms said 0 for a valid request).

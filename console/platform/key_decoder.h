@@ -51,7 +51,8 @@ class KeyDecoder {
   void expectCursorReport(bool on);
   // The report received since the last call, as (row, column).
   std::optional<std::pair<int, int>> takeCursorReport();
-  // While a cursor report is awaited, a colour report `OSC 12 ; colour BEL` (or ST before it)
+  // While a cursor report is awaited, a colour report `OSC 12 ; colour BEL` (or ST before it;
+  // or OSC 10, the default foreground's)
   // is taken too: the answer to asking for the cursor colour, which comes before the position.
   std::optional<std::string> takeCursorColourReport();
   // Likewise the answer to asking for the cursor style (DECRQSS for DECSCUSR,

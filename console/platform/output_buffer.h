@@ -18,8 +18,9 @@ class ByteSink {
   virtual int write(std::string_view bytes) = 0;
 };
 
-// Buffered output to a sink. A failed write (a closed pipe, a full disk) ends the
-// program; the system's error is kept for the report that follows.
+// Buffered output to a sink. A failed write (a full disk, a closed descriptor, a pipe whose
+// reader has gone while SIGPIPE is ignored) ends the program; the system's error is kept for
+// the report that follows.
 class OutputBuffer {
  public:
   explicit OutputBuffer(ByteSink& sink) : sink_(&sink) {}

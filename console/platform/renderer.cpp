@@ -14,11 +14,14 @@
 //   CSI 0 m         default colours, when the terminal is given back
 //   OSC 12;7 BEL    cursor colour: palette colour 7, the text's (rxvt-unicode only), with
 //   OSC 12;c BEL    the terminal's own colour c given back
+//   OSC 10;rgb:c0c0/c0c0/c0c0 BEL   mlterm: default foreground (its cursor's colour)
+//   OSC 10;c BEL    light grey, with the terminal's own c given back
 //   CSI H, CSI r;c H, CSI r H   cursor position (CUP)
 //   CSI n A / CSI n B / CSI n C / CSI n D   cursor up / down / right / left (n left out for 1)
 //   CSI n G         cursor to column n (CHA)
 //   BS, CR, LF      one left, column 1, one down (LF at the bottom of the scroll region scrolls)
-//   CSI 2 J         erase the whole terminal (full redraw)
+//   CSI 2 J         erase the whole terminal (full redraw; at the end on a cleared screen,
+//                   after CSI 0 m, so that it is left in the terminal's own colours)
 //   CSI K           erase to the end of the row (only where erasing fills with the background)
 //   CSI 1;b r       scroll region rows 1 to b (DECSTBM); CSI r gives back the whole screen
 //   ESC 7 / ESC 8   save / restore the cursor around resetting the scroll region (DECSC/DECRC)
@@ -104,6 +107,13 @@ bool cursorDrawnInForeground(std::string_view term) {
   return term.starts_with("rxvt");
 }
 
+bool mltermForegroundCursor(std::string_view term, bool mltermVariable, bool inTmux,
+                            bool inScreen) {
+  if (term.starts_with("mlterm")) return true;
+  if (!mltermVariable || cursorDrawnInForeground(term) || inTmux) return false;
+  return !(inScreen && term.starts_with("screen"));
+}
+
 std::string cursorColourBackFor(std::string_view term, std::string_view reported,
                                 std::string_view colorFgBg) {
   if (!cursorDrawnInForeground(term)) return {};
@@ -167,6 +177,8 @@ void Renderer::appendRestoreSequence(std::string& s) const {
   if (coloursSet_) s += "\x1b[0m";
   if (coloursSet_ && !traits_.cursorColourBack.empty()) {
     s += "\x1b]12;" + traits_.cursorColourBack + "\a";
+  } else if (coloursSet_ && !traits_.foregroundBack.empty()) {
+    s += "\x1b]10;" + traits_.foregroundBack + "\a";
   }
   s += restoreTails_[(shapeSent_ != CursorShape::Hidden ? 1u : 0u) | (modesSet_ ? 2u : 0u)];
 }
@@ -395,6 +407,12 @@ void Renderer::render(const Screen& screen, TerminalSize size, std::string& out)
 void Renderer::finish(const Screen& screen, TerminalSize size, std::string& out) {
   draw(screen, size, CursorShape::Underline, CursorUse::PlaceOnly, out);
   out += restoreSequence();
+  // An end on the cleared screen leaves nothing to keep: the whole terminal in its own colours,
+  // for what the shell writes next (a light terminal's own background, and a cursor drawn in
+  // its foreground seen on it). Text that is left stays as it stands.
+  const bool windowBlank = std::all_of(screen.cells.begin(), screen.cells.begin() + kWindowRows,
+                                       [](const Screen::Row& row) { return row == kBlankRow; });
+  if (windowBlank) out += "\x1b[2J";
   shapeSent_ = CursorShape::Hidden;
   coloursSet_ = false;
   modesSet_ = false;
@@ -409,7 +427,12 @@ void Renderer::draw(const Screen& screen, TerminalSize size, CursorShape shape, 
   const int visibleRows = std::min(Screen::kRows, size.rows);
   const int visibleColumns = std::min(Screen::kColumns, size.columns);
   const int cursorColumn = std::min(screen.cursorColumn, Screen::kColumns);
-  const int top = screen.cursorRow > visibleRows ? screen.cursorRow - visibleRows + 1 : 1;
+  int top = screen.cursorRow > visibleRows ? screen.cursorRow - visibleRows + 1 : 1;
+  // On fewer rows than 25 the key-label line, once asked for, is held at the bottom whenever
+  // the cursor's row fits above it.
+  if (screen.keyLabels && screen.cursorRow >= Screen::kRows - visibleRows + 1) {
+    top = Screen::kRows - visibleRows + 1;
+  }
   const int left = cursorColumn > visibleColumns ? cursorColumn - visibleColumns + 1 : 1;
 
   const bool resized = !(size == size_);
@@ -444,7 +467,13 @@ void Renderer::draw(const Screen& screen, TerminalSize size, CursorShape shape, 
   // hiding; printing anywhere else does.
   const bool jumped = moved_;
   if (!body.empty() && !coloursSet_) {
-    body.insert(0, traits_.cursorColourBack.empty() ? "\x1b[0;37;40m" : "\x1b[0;37;40m\x1b]12;7\a");
+    if (!traits_.cursorColourBack.empty()) {
+      body.insert(0, "\x1b[0;37;40m\x1b]12;7\a");
+    } else if (!traits_.foregroundBack.empty()) {
+      body.insert(0, "\x1b[0;37;40m\x1b]10;rgb:c0c0/c0c0/c0c0\a");
+    } else {
+      body.insert(0, "\x1b[0;37;40m");
+    }
     coloursSet_ = true;
   }
 

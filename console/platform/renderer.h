@@ -35,6 +35,13 @@ bool cursorDrawnInForeground(std::string_view term);
 std::string cursorColourBackFor(std::string_view term, std::string_view reported,
                                 std::string_view colorFgBg);
 
+// mlterm draws its underline cursor in its default foreground (black when stock, so unseen on
+// the program's black), whatever cursor colour it is told: OSC 12 and OSC 112 change nothing.
+// It answers OSC 10;? though, and takes that answer back by OSC 10. Found by TERM or by the
+// MLTERM variable it sets (its TERM may say xterm); not inside tmux or GNU screen, which keep
+// the default foreground of their own.
+bool mltermForegroundCursor(std::string_view term, bool mltermVariable, bool inTmux, bool inScreen);
+
 struct TerminalTraits {
   bool utf8 = true;  // glyphs of control codes and bytes 128-255 as UTF-8, else "?"
   CursorStyleForm cursorStyle = CursorStyleForm::Decscusr;
@@ -54,6 +61,11 @@ struct TerminalTraits {
   // (a DECSCUSR parameter), given back instead of CSI 0 SP q.
   bool cursorStyleQuery = false;
   std::string cursorStyleBack = {};
+  // mlterm: ask it for its default foreground at start.
+  bool foregroundCursor = false;
+  // Set (mlterm's answer): the default foreground, and so the cursor, is light grey for the run
+  // (every cell is drawn in colours of its own) and this colour is given back (OSC 10).
+  std::string foregroundBack = {};
 };
 
 struct TerminalSize {

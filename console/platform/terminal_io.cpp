@@ -16,6 +16,10 @@ constexpr int kSequenceWaitMs = 200;
 // second, because an answer that comes later is read as keys, and once the program has ended
 // echoed onto the screen: a slow link or a loaded machine easily takes a few hundred ms.
 constexpr int kCursorReportWaitMs = 1000;
+// With the keys from a file or a pipe, which may never run dry (/dev/zero), the screen is
+// drawn at least once every so many keys. A count, not a clock, so the bytes do not depend on
+// timing.
+constexpr int kKeysPerFrame = 4096;
 
 using Clock = std::chrono::steady_clock;
 
@@ -59,7 +63,9 @@ TerminalIo::TerminalIo(std::unique_ptr<TerminalDevice> terminal, std::unique_ptr
   const auto known = terminal_.knownCursor();
   if (const auto reported = known ? known : inputIsTerminal ? askCursor() : std::nullopt) {
     if (auto colour = decoder_.takeCursorColourReport(); colour && !colour->empty()) {
-      traits_.cursorColourBack = std::move(*colour);  // exactly what the terminal had
+      // exactly what the terminal had
+      (traits_.foregroundCursor ? traits_.foregroundBack : traits_.cursorColourBack) =
+          std::move(*colour);
     }
     if (auto style = decoder_.takeCursorStyleReport()) traits_.cursorStyleBack = std::move(*style);
     renderer_ = Renderer(traits_, reported->first, reported->second);
@@ -73,7 +79,9 @@ TerminalIo::TerminalIo(std::unique_ptr<TerminalDevice> terminal, std::unique_ptr
 std::optional<std::pair<int, int>> TerminalIo::askCursor() {
   decoder_.expectCursorReport(true);
   // A terminal answers the colour and the style query before the position report.
-  std::string query = traits_.cursorInForeground ? "\x1b]12;?\a" : "";
+  std::string query = traits_.cursorInForeground ? "\x1b]12;?\a"
+                      : traits_.foregroundCursor ? "\x1b]10;?\a"
+                                                 : "";
   if (traits_.cursorStyleQuery) query += "\x1bP$q q\x1b\\";
   query += "\x1b[6n";
   terminal_.write(query);
@@ -129,18 +137,19 @@ void TerminalIo::takeSignals() {
 
 void TerminalIo::bell() {
   if (outputTerminal_) {
-    ++bells_;
+    bell_ = true;  // one bell a drawing, however many keys rang
   } else {
     stream_.append("\a");
   }
 }
 
 void TerminalIo::appendBells() {
-  out_.append(static_cast<std::size_t>(bells_), '\a');
-  bells_ = 0;
+  if (bell_) out_ += '\a';
+  bell_ = false;
 }
 
 void TerminalIo::show(const Screen& screen) {
+  keysSinceShown_ = 0;
   stream_.flush();
   takeSignals();
   renderer_.render(screen, size_, out_);
@@ -161,6 +170,7 @@ std::optional<Key> TerminalIo::readKey(const Screen& screen) {
   for (;;) {
     takeSignals();
     if (!keys_.empty()) {
+      if (!inputTerminal_ && ++keysSinceShown_ >= kKeysPerFrame) show(screen);
       const Key key = keys_.front();
       keys_.pop_front();
       return key;

@@ -45,7 +45,7 @@ class TerminalIo final : public ConsoleIo {
   void takeTimedOutKeys();
   void takeSignals();
   void show(const Screen& screen);
-  // The bells of this step go out behind its drawing.
+  // The bell of this step goes out behind its drawing.
   void appendBells();
   std::optional<std::pair<int, int>> askCursor();
 
@@ -65,7 +65,8 @@ class TerminalIo final : public ConsoleIo {
   std::string out_;
   std::string restore_;
   std::string leave_;  // the next restore_, built where no allocation is needed
-  int bells_ = 0;
+  bool bell_ = false;  // a bell rang since the last drawing
+  int keysSinceShown_ = 0;
   std::unique_ptr<ByteSink> streamSink_;
   OutputBuffer stream_;  // standard output when it is not a terminal
 };

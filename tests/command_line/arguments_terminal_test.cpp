@@ -48,8 +48,7 @@ bool readSome(int master, std::string& bytes, int ms) {
   return true;
 }
 
-// `atPrompt` is typed once the menu's prompt shows, for a program that runs the menu.
-TerminalRun runOnTerminal(std::vector<std::string> arguments, const std::string& atPrompt = "") {
+TerminalRun runOnTerminal(std::vector<std::string> arguments) {
   TerminalRun result;
   int master = -1, slave = -1;
   winsize size{25, 80, 0, 0};
@@ -81,13 +80,9 @@ TerminalRun runOnTerminal(std::vector<std::string> arguments, const std::string&
   // The test holds the terminal open as well, so the program's end does not hang it up and
   // its settings and input can be looked at afterwards.
   int waitStatus = -1;
-  bool typed = false;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   for (;;) {
     readSome(master, result.bytes, 5);
-    if (!typed && !atPrompt.empty() && result.bytes.find("Master ? ") != std::string::npos) {
-      typed = ::write(master, atPrompt.data(), atPrompt.size()) > 0;
-    }
     int status = 0;
     const pid_t got = ::waitpid(pid, &status, WNOHANG);
     if (got == pid) {
@@ -168,12 +163,12 @@ TEST(ArgumentsOnATerminal, GetTheTextAloneAndLeaveTheTerminalAsItWas) {
 // The harness itself: without an argument the program takes the terminal and writes control
 // sequences, so the checks above would see a program that did so for an argument.
 TEST(ArgumentsOnATerminal, TheChecksSeeTheProgramTakeTheTerminal) {
-  // The line typed ahead reached the editor as "w" and a line feed, which does nothing: Ctrl-U
-  // clears it.
-  const TerminalRun run = runOnTerminal({}, "\x15w\r");
+  // The line typed ahead, its Enter made a line feed by the cooked settings, is the menu's
+  // answer: the program reads it and ends.
+  const TerminalRun run = runOnTerminal({});
   EXPECT_EQ(run.status, 0);
   EXPECT_FALSE(plainText(run.bytes));
-  EXPECT_NE(run.bytes.find("What would you like to do today Master ?"), std::string::npos);
+  EXPECT_EQ(run.unread, 0);
   EXPECT_TRUE(run.sameSettings);
 }
 

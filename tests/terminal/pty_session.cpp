@@ -157,6 +157,12 @@ void giveForeground(int) {
       close(fd);
     }
     for (int fd : options.closedDescriptors) close(fd);
+    if (options.nonBlocking) {
+      for (int fd = 0; fd <= 2; ++fd) {
+        const int flags = fcntl(fd, F_GETFL);
+        if (flags >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+      }
+    }
     if (options.term) {
       setenv("TERM", options.term->c_str(), 1);
     } else {
@@ -172,6 +178,8 @@ void giveForeground(int) {
     unsetenv("LC_CTYPE");
     unsetenv("TMUX");
     unsetenv("STY");
+    unsetenv("MLTERM");
+    for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
     if (options.frozenClock.empty()) {
       execl(RT_PROGRAM, RT_PROGRAM, static_cast<char*>(nullptr));
     } else {
@@ -213,6 +221,7 @@ Session::Session(SessionOptions options) : options_(std::move(options)) {
   size.ws_col = static_cast<unsigned short>(options_.columns);
   if (openpty(&master_, &slave, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty");
   tcgetattr(slave, &initial_);
+  send(options_.typedAhead);  // through the cooked settings, echoed when the output is read
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
   parent_ = fork();
@@ -302,9 +311,9 @@ bool Session::pump(int ms) {
   received_ += static_cast<std::size_t>(n);
   output_.append(buffer, static_cast<std::size_t>(n));
   // Before the emulator answers the position query that follows it.
-  if (!options_.cursorColourAnswer.empty() &&
-      std::string_view(buffer, static_cast<std::size_t>(n)).find("\x1b]12;?\a") !=
-          std::string_view::npos) {
+  const std::string_view got(buffer, static_cast<std::size_t>(n));
+  if (!options_.cursorColourAnswer.empty() && (got.find("\x1b]12;?\a") != std::string_view::npos ||
+                                               got.find("\x1b]10;?\a") != std::string_view::npos)) {
     writeAll(master_, options_.cursorColourAnswer.data(), options_.cursorColourAnswer.size());
   }
   vterm_input_write(vt_, buffer, static_cast<std::size_t>(n));
@@ -377,6 +386,19 @@ std::string Session::firstCellNotGreyOnBlack() const {
       const bool written =
           !plain_ || writtenBlack_[static_cast<std::size_t>(r * options_.columns + c)];
       if (!fg || !bg || !written) return std::to_string(r + 1) + "," + std::to_string(c + 1);
+    }
+  }
+  return "";
+}
+
+std::string Session::firstCellNotInDefaultColours() const {
+  for (int r = 0; r < options_.rows; ++r) {
+    for (int c = 0; c < options_.columns; ++c) {
+      VTermScreenCell cell{};
+      vterm_screen_get_cell(screen_, VTermPos{r, c}, &cell);
+      if (!VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) || !VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)) {
+        return std::to_string(r + 1) + "," + std::to_string(c + 1);
+      }
     }
   }
   return "";

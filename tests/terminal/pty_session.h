@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct VTerm;
@@ -40,9 +41,16 @@ struct SessionOptions {
   // the program is then started by the faketime command, and pid() is that command's.
   std::string frozenClock;
   std::string colorFgBg;  // COLORFGBG as rxvt-unicode sets it; empty: unset
-  // Sent back when the program asks for the cursor colour (OSC 12;?); empty: no answer, as
-  // rxvt-unicode gives none.
+  // Sent back when the program asks for the cursor colour (OSC 12;?) or the default foreground
+  // (OSC 10;?); empty: no answer, as rxvt-unicode gives none to the first.
   std::string cursorColourAnswer;
+  // Written to the terminal before the program starts, under its cooked settings (typed ahead).
+  std::string typedAhead;
+  // O_NONBLOCK set on the program's standard descriptors, as a parent may leave them; on the
+  // terminal the three share it.
+  bool nonBlocking = false;
+  // Set in the program's environment last (MLTERM, TMUX, STY and the like are unset before).
+  std::vector<std::pair<std::string, std::string>> environment;
 };
 
 struct CursorProperties {
@@ -77,6 +85,8 @@ class Session {
   const CursorProperties& cursor() const { return cursor_; }
   // Whether every cell shows light grey on black (the first that does not, as "row,column").
   std::string firstCellNotGreyOnBlack() const;
+  // Whether every cell shows the terminal's own default colours (the first that does not).
+  std::string firstCellNotInDefaultColours() const;
   // Feeds bytes into the emulator as if something else had written them to the terminal.
   void emulate(std::string_view bytes);
   void resize(int rows, int columns);

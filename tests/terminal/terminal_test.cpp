@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fstream>
@@ -175,6 +176,65 @@ TEST(Terminal, RxvtCursorColourSetForTheRunAndGivenBack) {
   EXPECT_EQ(session.output().find("\x1b]"), std::string::npos);
 }
 
+// mlterm (3.9) draws its underline cursor in its default foreground, black when stock, and
+// heeds no OSC 12 or OSC 112; it answers OSC 10;? and takes that colour back by OSC 10. Found
+// by TERM or by MLTERM; inside tmux, whose default foreground is its own, it is left alone.
+TEST(Terminal, MltermForegroundSetForTheRunAndGivenBack) {
+  using Environment = std::vector<std::pair<std::string, std::string>>;
+  const std::string black = "rgb:0000/0000/0000";
+  const std::string answer = "\x1b]10;" + black + "\x1b\\";  // as mlterm ends it, with ST
+  const struct {
+    const char* name;
+    const char* term;
+    Environment environment;
+    std::string answer;
+    bool asked;
+    bool set;
+  } cases[] = {
+      {"TERM mlterm", "mlterm", {}, answer, true, true},
+      {"MLTERM, TERM xterm", "xterm-256color", {{"MLTERM", "3.9.0"}}, answer, true, true},
+      {"no answer", "mlterm", {}, "", true, false},
+      {"inside tmux",
+       "screen-256color",
+       {{"MLTERM", "3.9.0"}, {"TMUX", "/tmp/tmux-0/default,1,0"}},
+       answer,
+       false,
+       false},
+  };
+  const std::string run = "\x1b]10;rgb:c0c0/c0c0/c0c0\a";
+  const std::string back = "\x1b]10;" + black + "\a";
+  for (const auto& c : cases) {
+    for (const bool bySignal : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (bySignal ? ", SIGTERM" : ", normal end"));
+      SessionOptions options;
+      options.term = c.term;
+      options.environment = c.environment;
+      options.cursorColourAnswer = c.answer;
+      Session session(options);
+      startAtMenu(session);
+      const std::string& out = session.output();
+      EXPECT_EQ(out.find("\x1b]10;?\a") == 0, c.asked) << "asked first";
+      EXPECT_EQ(out.find("\x1b]12;"), std::string::npos) << "the cursor colour it does not heed";
+      if (bySignal) {
+        kill(session.pid(), SIGTERM);
+      } else {
+        session.send("w\r");
+      }
+      ASSERT_TRUE(session.nextStatus().has_value());
+      if (!c.set) {
+        EXPECT_EQ(out.find("\x1b]10;rgb"), std::string::npos);
+        continue;
+      }
+      const std::size_t setAt = out.find(run);
+      ASSERT_NE(setAt, std::string::npos) << "light grey for the run";
+      const std::size_t backAt = out.rfind(back);
+      ASSERT_NE(backAt, std::string::npos) << "not given back";
+      EXPECT_GT(backAt, setAt);
+      EXPECT_EQ(out.find(run, setAt + 1), std::string::npos) << "set again after";
+    }
+  }
+}
+
 // Line editing on row 24: each step's keys, then the typed text and the cursor's column.
 TEST(Terminal, TypingWithInsertOverwriteAndCursorKeys) {
   struct Step {
@@ -275,6 +335,40 @@ TEST(Terminal, CtrlTShowsTheKeyLabelLine) {
   ASSERT_TRUE(session.waitForRow(25, ""));
 }
 
+// At 80x24, the stock size of most emulators, the key-label line (row 25) is on the bottom row
+// while it is on, rows 2 to 25 in view; with it off, rows 1 to 24 as the cursor needs.
+TEST(Terminal, KeyLabelLineOnA24RowTerminal) {
+  SessionOptions options;
+  options.rows = 24;
+  Session session(options);
+  startAtMenu(session);
+  EXPECT_EQ(session.row(1).size(), 69u) << "the credits line";
+  session.send("\x14");
+  ASSERT_TRUE(session.waitForRow(24, kKeyLabels)) << session.dump();
+  EXPECT_EQ(rows(session, 1, 22), menuScreen());
+  EXPECT_EQ(session.row(23), kPrompt);
+  EXPECT_EQ(session.cursorRow(), 23);
+  EXPECT_EQ(session.cursorColumn(), 42);
+  // Typing and a refusal scroll the window above it.
+  session.send("c,r\r");
+  ASSERT_TRUE(session.waitUntil([&] {
+    return session.row(22) == "Redo from start" && session.row(23) == kPrompt &&
+           session.row(24) == kKeyLabels && session.cursorRow() == 23;
+  })) << session.dump();
+  session.send("\x14");
+  ASSERT_TRUE(session.waitUntil([&] {
+    return session.row(24) == kPrompt && session.cursorRow() == 24;
+  })) << session.dump();
+  EXPECT_EQ(session.row(23), "Redo from start");
+  // On a new screen too: the drill's count prompt, row 11, on terminal row 10.
+  session.send(
+      "\x14"
+      "c\r");
+  ASSERT_TRUE(session.waitForRow(10, "How many colours shall we do ?")) << session.dump();
+  EXPECT_EQ(session.cursorRow(), 10);
+  EXPECT_EQ(session.row(24), kKeyLabels);
+}
+
 TEST(Terminal, BreakAtTheColourDrillsCountPrompt) {
   Session session;
   startAtMenu(session);
@@ -299,6 +393,8 @@ TEST(Terminal, BreakAtTheColourDrillsCountPrompt) {
   EXPECT_EQ(WEXITSTATUS(*status), 0);
   EXPECT_EQ(session.cursorRow(), 13);
   EXPECT_EQ(session.cursorColumn(), 1);
+  EXPECT_EQ(session.row(11), "How many colours shall we do ? 12*Break*") << "text left as it is";
+  EXPECT_EQ(session.firstCellNotGreyOnBlack(), "");
   expectGivenBack(session);
 }
 
@@ -312,6 +408,9 @@ TEST(Terminal, NormalEndLeavesTheClearedScreen) {
   ASSERT_TRUE(status.has_value());
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
   EXPECT_EQ(rows(session, 1, 25), std::string(25, '\n'));
+  // In the terminal's own colours, erased after the colours were given back (libvterm, like
+  // xterm, erases in the current ones): a light terminal is light again for the shell.
+  EXPECT_EQ(session.firstCellNotInDefaultColours(), "");
   EXPECT_EQ(session.cursorRow(), 1);
   EXPECT_EQ(session.cursorColumn(), 1);
   expectGivenBack(session);
@@ -377,6 +476,43 @@ TEST(Terminal, SignalEndLeavesTheCursorBelowTheRowsUsed) {
     EXPECT_EQ(session.row(c.lastRow), c.lastText) << session.dump();
     EXPECT_EQ(session.row(c.wantRow), "");
     EXPECT_TRUE(sameSettings(session.settings(), session.initialSettings()));
+  }
+}
+
+// A signal during the normal way out: the program stops itself at a step of the giving back
+// (a test hook), is sent the signal and continued. After the last bytes were written the
+// handler puts the settings back and writes nothing more (no line feed of a signal's end).
+TEST(Terminal, SignalDuringTheGivingBack) {
+  for (const char* step : {"1", "2"}) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+      SCOPED_TRACE(std::string(step == std::string("1") ? "the last bytes written"
+                                                        : "the settings put back") +
+                   ", " + strsignal(signal));
+      SessionOptions options;
+      options.environment = {{"RESISTOR_TRAINER_STOP_AT_GIVE_BACK", step}};
+      Session session(options);
+      startAtMenu(session);
+      session.send("w\r");
+      auto status = session.nextStatus();
+      ASSERT_TRUE(status.has_value());
+      ASSERT_TRUE(WIFSTOPPED(*status)) << "did not stop in the giving back";
+      kill(session.pid(), signal);
+      kill(session.pid(), SIGCONT);
+      do {
+        status = session.nextStatus();
+      } while (status && WIFCONTINUED(*status));
+      ASSERT_TRUE(status.has_value());
+      EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == signal);
+      EXPECT_TRUE(sameSettings(session.settings(), session.initialSettings()))
+          << describeSettings(session.settings());
+      const std::string& out = session.output();
+      const std::string end =
+          "\x1b[0m\x1b[1 q\x1b[?2004l\x1b[?25h\x1b[2J";  // the normal end's last bytes
+      ASSERT_GE(out.size(), end.size());
+      EXPECT_EQ(out.substr(out.size() - end.size()), end) << "written again after the end";
+      EXPECT_EQ(session.cursorRow(), 1);
+      EXPECT_EQ(session.cursorColumn(), 1);
+    }
   }
 }
 
@@ -534,13 +670,80 @@ TEST(Terminal, KeysTypedBeforeAnUnansweredCursorQueryAreKept) {
   SessionOptions options;
   options.answerCursorQuery = false;
   Session session(options);
-  // Keys typed before the program takes the terminal are the terminal's business (it turns
-  // CR into LF); the program's own wait for the answer comes right after.
+  // Sent once the program holds the terminal: its own wait for the answer comes right after.
   ASSERT_TRUE(session.waitUntil(
       [&] { return !sameSettings(session.settings(), session.initialSettings()); }));
   session.send("c,r\r");
   ASSERT_TRUE(session.waitForRow(23, "Redo from start")) << session.dump();
   EXPECT_EQ(session.row(21), std::string(kPrompt) + " c,r");
+}
+
+// Keys typed while the terminal had its cooked settings (before the program took it, or while
+// it was given back at a stop) had Enter's CR turned into LF: that LF is Enter. Keys typed
+// once the program holds the terminal are as they come, an LF Ctrl-J, which does nothing.
+TEST(Terminal, EnterTypedAheadUnderTheCookedSettings) {
+  enum class Typed { BeforeTheStart, WhileStoppedByTstp, WhileStoppedBySigstop, InTheBackground };
+  const struct {
+    const char* name;
+    Typed when;
+    bool enter;  // the LF typed is Enter
+  } cases[] = {
+      {"before the start", Typed::BeforeTheStart, true},
+      {"while given back at SIGTSTP", Typed::WhileStoppedByTstp, true},
+      {"while stopped by SIGSTOP, raw mode kept", Typed::WhileStoppedBySigstop, false},
+      // Stopped, the shell's settings put back, continued in the background (stopped again
+      // by SIGTTOU as it takes raw mode), typed to meanwhile, then brought to the foreground.
+      {"while stopped by SIGTTOU in the background", Typed::InTheBackground, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SessionOptions options;
+    if (c.when == Typed::BeforeTheStart) options.typedAhead = "c,r\r";
+    Session session(options);
+    if (c.when == Typed::InTheBackground) {
+      startAtMenu(session);
+      kill(session.pid(), SIGSTOP);
+      auto status = session.nextStatus();
+      ASSERT_TRUE(status && WIFSTOPPED(*status));
+      ASSERT_TRUE(session.setForeground(false));
+      session.setSettings(session.initialSettings());
+      kill(session.pid(), SIGCONT);
+      status = session.nextStatus();
+      if (status && WIFCONTINUED(*status)) status = session.nextStatus();
+      ASSERT_TRUE(status && WIFSTOPPED(*status) && WSTOPSIG(*status) == SIGTTOU);
+      session.send("c,r\r");
+      ASSERT_TRUE(session.setForeground(true));
+      kill(session.pid(), SIGCONT);
+      status = session.nextStatus();
+      ASSERT_TRUE(status && WIFCONTINUED(*status));
+    } else if (c.when != Typed::BeforeTheStart) {
+      startAtMenu(session);
+      kill(session.pid(), c.when == Typed::WhileStoppedByTstp ? SIGTSTP : SIGSTOP);
+      auto status = session.nextStatus();
+      ASSERT_TRUE(status && WIFSTOPPED(*status));
+      // Written now, the keys pass through the settings in force: cooked after SIGTSTP, where
+      // CR becomes LF; raw after SIGSTOP, where an LF is the Ctrl-J typed.
+      session.send(c.enter ? "c,r\r" : "c,r\n");
+      kill(session.pid(), SIGCONT);
+      status = session.nextStatus();
+      ASSERT_TRUE(status && WIFCONTINUED(*status));
+    }
+    const std::string typed = std::string(kPrompt) + " c,r";
+    if (c.enter) {
+      ASSERT_TRUE(session.waitUntil([&] {
+        return session.row(23) == "Redo from start" && session.row(21) == typed &&
+               session.cursorColumn() == 42;
+      })) << session.dump();
+    } else {
+      ASSERT_TRUE(session.waitUntil([&] { return session.row(24) == typed; })) << session.dump();
+    }
+    // Typed now, an LF is Ctrl-J: no Enter.
+    session.send("ab\n");
+    const std::string line = (c.enter ? std::string(kPrompt) + " " : typed) + "ab";
+    ASSERT_TRUE(session.waitForRow(24, line)) << session.dump();
+    session.drain(200);
+    EXPECT_EQ(session.row(24), line) << session.dump();
+  }
 }
 
 TEST(Terminal, ResizeRedrawsInFull) {
@@ -553,9 +756,10 @@ TEST(Terminal, ResizeRedrawsInFull) {
     return rows(session, 2, 23) == menuScreen() && session.row(24) == kPrompt &&
            session.cursorRow() == 24 && session.cursorColumn() == 42;
   })) << session.dump();
-  session.send("\x14");  // the key-label line on row 25 is out of view
+  session.send("\x14");  // the key-label line on the bottom row, row 1 out of view
   session.send("c,r\r");
-  ASSERT_TRUE(session.waitForRow(23, "Redo from start")) << session.dump();
+  ASSERT_TRUE(session.waitForRow(22, "Redo from start")) << session.dump();
+  ASSERT_EQ(session.row(24), kKeyLabels);
   session.emulate("\x1b[5;5Hdebris");
   session.resize(25, 80);
   ASSERT_TRUE(session.waitUntil([&] {
@@ -622,6 +826,33 @@ TEST(HalfRedirected, OutputToAFile) {
   EXPECT_EQ(tail.substr(tail.size() - end.size()), end);
   EXPECT_EQ(tail.find('\x1b'), std::string::npos) << "terminal sequences in the stream";
   expectGivenBack(session);
+}
+
+// Bell keys (byte 0 rings the bell) from a file: the screen is drawn every so many keys, so
+// at once from one that never ends, with one bell a drawing however many rang.
+TEST(HalfRedirected, BellKeysFromAFile) {
+  {
+    SessionOptions options;
+    options.inputFile = "/dev/zero";
+    Session session(options);
+    EXPECT_TRUE(session.waitForRow(24, kPrompt)) << "nothing drawn:\n" << session.dump();
+    kill(session.pid(), SIGTERM);
+    ASSERT_TRUE(session.nextStatus().has_value());
+    EXPECT_TRUE(sameSettings(session.settings(), session.initialSettings()));
+  }
+  constexpr std::size_t kKeys = 1 << 20;
+  TempFile input(std::string(kKeys, '\0'));
+  SessionOptions options;
+  options.inputFile = input.path();
+  Session session(options);
+  const auto status = session.nextStatus();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1);
+  EXPECT_EQ(session.row(24).substr(0, 22), "Input past end of file") << session.dump();
+  const std::string& out = session.output();
+  const auto bells = std::count(out.begin(), out.end(), '\a');
+  EXPECT_GT(bells, 0);
+  EXPECT_LE(bells, static_cast<long>(kKeys / 4096 + 2)) << "more than one a drawing";
 }
 
 // Keys from a file, the screen on the terminal: a refusal, then the input ends mid-line.

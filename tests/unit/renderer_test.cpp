@@ -304,7 +304,9 @@ void expectShows(const Vt& vt, const Screen& screen, TerminalSize size, bool utf
   const int rows = std::min(25, size.rows);
   const int columns = std::min(80, size.columns);
   const int cursorColumn = std::min(screen.cursorColumn, 80);
-  const int top = screen.cursorRow > rows ? screen.cursorRow - rows + 1 : 1;
+  int top = screen.cursorRow > rows ? screen.cursorRow - rows + 1 : 1;
+  // The key-label line, when on, stays at the bottom as long as the cursor's row fits above.
+  if (screen.keyLabels && screen.cursorRow >= 25 - rows + 1) top = 25 - rows + 1;
   const int left = cursorColumn > columns ? cursorColumn - columns + 1 : 1;
   for (int r = 1; r <= rows; ++r) {
     std::string want, got;
@@ -445,16 +447,39 @@ TEST(Renderer, ResizeRedrawsInFull) {
 }
 
 TEST(Renderer, SmallTerminalShowsTheRowsAroundTheCursor) {
+  // On 24 rows: the top row of the view, for where the cursor is and the key-label line.
+  const struct {
+    int cursorRow;
+    bool keyLabels;
+    int firstRowShown;
+  } cases[] = {
+      {24, false, 1}, {25, false, 2},  // the rows that hold the cursor
+      {24, true, 2},  {2, true, 2},    // the key-label line held at the bottom
+      {1, true, 1},                    // unless the cursor is on the title row
+  };
+  for (const auto& c : cases) {
+    const std::string name = "cursor on row " + std::to_string(c.cursorRow) +
+                             (c.keyLabels ? ", labels on" : ", labels off");
+    Rig rig({24, 80});
+    writeRows(rig.screen);
+    rig.screen.setKeyLabels(c.keyLabels);
+    rig.screen.place(c.cursorRow, 1);
+    rig.step();
+    expectShows(rig.vt, rig.screen, rig.size, true, name);
+    EXPECT_EQ(rig.vt.at(1, 5).glyph, c.firstRowShown == 1 ? "R" : "-") << name;
+    if (c.keyLabels) {
+      EXPECT_EQ(rig.vt.at(24, 1).glyph, c.firstRowShown == 2 ? "1" : "A") << name;
+    }
+  }
+  // Switched on and off while the cursor waits on row 24: the view follows.
   Rig rig({24, 80});
   writeRows(rig.screen);
-  rig.screen.setKeyLabels(true);
   rig.step();
-  expectShows(rig.vt, rig.screen, rig.size, true, "cursor on row 24");
-  EXPECT_EQ(rig.vt.at(1, 5).glyph, "R");  // rows 1-24 while the cursor is above row 25
-  rig.screen.place(25, 1);
-  rig.step();
-  expectShows(rig.vt, rig.screen, rig.size, true, "cursor on row 25");
-  EXPECT_EQ(rig.vt.at(24, 1).glyph, "1");  // the key-label line on the last row
+  for (const bool on : {true, false, true}) {
+    rig.screen.setKeyLabels(on);
+    rig.step();
+    expectShows(rig.vt, rig.screen, rig.size, true, on ? "switched on" : "switched off");
+  }
 }
 
 TEST(Renderer, TypingAtTheCursorSendsJustTheCharacter) {

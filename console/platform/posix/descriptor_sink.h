@@ -7,6 +7,9 @@
 
 namespace console {
 
+// With SIGPIPE at its default, a pipe whose reader has gone ends the program by that signal
+// instead, as it ends any filter. A descriptor the parent left non-blocking is waited on when
+// full, not taken as failed.
 class DescriptorSink final : public ByteSink {
  public:
   explicit DescriptorSink(int fd) : fd_(fd) {}

@@ -5,12 +5,18 @@
 
 #include <cerrno>
 
+#include "console/platform/posix/descriptor_wait.h"
+
 namespace console {
 
 bool InputBuffer::fill() {
   while (!available() && !ended_) {
     ssize_t n = ::read(fd_, data_.data(), data_.size());
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      waitUntilReadable(fd_);  // left non-blocking by the parent: nothing yet, not the end
+      continue;
+    }
     if (n <= 0) {
       ended_ = true;
       break;

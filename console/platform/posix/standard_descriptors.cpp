@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/platform/posix/descriptor_wait.h"
+
 namespace console {
 
 void holdStandardDescriptors() {
@@ -30,6 +32,10 @@ void reportOutputError(int error) {
   while (!rest.empty()) {
     const ssize_t n = ::write(STDERR_FILENO, rest.data(), rest.size());
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      waitUntilWritable(STDERR_FILENO);
+      continue;
+    }
     if (n <= 0) return;
     rest.remove_prefix(static_cast<std::size_t>(n));
   }

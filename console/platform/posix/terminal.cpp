@@ -18,6 +18,7 @@
 #include <cstring>
 #include <string>
 
+#include "console/platform/posix/descriptor_wait.h"
 #include "console/platform/terminal_types.h"
 
 namespace console {
@@ -33,7 +34,20 @@ struct SavedTerminal {
 SavedTerminal g_saved[2];  // input, and output when it is another terminal
 int g_savedCount = 0;
 int g_outFd = -1;
-std::atomic<bool> g_raw{false};  // raw mode is in force and must be given back
+int g_inFd = -1;  // the input, when it is a terminal
+
+// What a handler has to give back. Armed until the settings are back: a signal on the normal
+// way out after the last bytes were written puts the settings back without writing again.
+enum Hold : int {
+  kNothing,       // the terminal is as it was found
+  kRaw,           // raw mode in force: the prepared bytes, then the settings
+  kSettingsOnly,  // the last bytes are out: only the settings
+};
+std::atomic<int> g_hold{kNothing};
+
+// Bytes at the front of the input that the settings in force before raw mode had turned (an
+// Enter's CR made LF), counted by a handler that took raw mode again; -1: none counted.
+std::atomic<int> g_cookedWaiting{-1};
 
 constexpr std::size_t kRestoreCapacity = 128;
 char g_restore[2][kRestoreCapacity];
@@ -74,12 +88,26 @@ void makeRaw(termios& t) {
   t.c_cc[VTIME] = 0;
 }
 
-void enterRawMode() {
+bool turnsCrIntoLf(const termios& t) {
+  return (t.c_iflag & ICRNL) != 0 && (t.c_iflag & IGNCR) == 0;
+}
+
+// Async-signal-safe. `cooked`: the input's settings in force until now turned CR into LF, so
+// the bytes waiting once raw mode is set are counted as theirs.
+void enterRawMode(bool cooked) {
   for (int i = 0; i < g_savedCount; ++i) {
     termios raw = g_saved[i].settings;
     makeRaw(raw);
     setSettings(g_saved[i].fd, raw);
   }
+  int waiting = 0;
+  if (cooked && ::ioctl(g_inFd, FIONREAD, &waiting) == 0) g_cookedWaiting = waiting;
+}
+
+// Async-signal-safe: the input's saved settings turn CR into LF.
+bool savedInputCooked() {
+  return g_inFd >= 0 && g_savedCount > 0 && g_saved[0].fd == g_inFd &&
+         turnsCrIntoLf(g_saved[0].settings);
 }
 
 // Async-signal-safe.
@@ -87,17 +115,37 @@ void restoreSettings() {
   for (int i = 0; i < g_savedCount; ++i) setSettings(g_saved[i].fd, g_saved[i].settings);
 }
 
-// Async-signal-safe: one write of the prepared bytes, then the settings. True when raw mode
-// was in force.
+// Async-signal-safe: writes all of `bytes`, normally in one call. A descriptor left
+// non-blocking that is full is waited on, for a second at most in all.
+void writeFromHandler(int fd, const char* bytes, std::size_t length) {
+  int waits = 0;
+  while (length > 0) {
+    const ssize_t n = ::write(fd, bytes, length);
+    if (n > 0) {
+      bytes += n;
+      length -= static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waits++ < 10) {
+      pollfd p{fd, POLLOUT, 0};
+      ::poll(&p, 1, 100);
+    } else {
+      return;
+    }
+  }
+}
+
+// Async-signal-safe: the prepared bytes in one write, then the settings, as far as they are
+// still owed. True when raw mode was in force.
 bool giveBackNow() {
-  if (!g_raw.exchange(false)) return false;
-  const int index = g_restoreIndex.load();
-  const std::size_t length = g_restoreLength[index].load();
-  if (length > 0 && g_outFd >= 0) {
-    [[maybe_unused]] ssize_t n = ::write(g_outFd, g_restore[index], length);
+  const int hold = g_hold.exchange(kNothing);
+  if (hold == kNothing) return false;
+  if (hold == kRaw) {
+    const int index = g_restoreIndex.load();
+    const std::size_t length = g_restoreLength[index].load();
+    if (length > 0 && g_outFd >= 0) writeFromHandler(g_outFd, g_restore[index], length);
   }
   restoreSettings();
-  return true;
+  return hold == kRaw;
 }
 
 void wakeUp() {
@@ -152,8 +200,8 @@ void onStop(int) {
   sigaction(SIGTSTP, &action, nullptr);
   if (wasRaw) {
     for (int i = 0; i < g_savedCount; ++i) ::tcgetattr(g_saved[i].fd, &g_saved[i].settings);
-    enterRawMode();
-    g_raw = true;
+    enterRawMode(savedInputCooked());
+    g_hold = kRaw;
   }
   g_continued = true;
   wakeUp();
@@ -165,7 +213,10 @@ void onContinue(int) {
   // Stopped without a word (SIGSTOP), the shell has put its own settings back meanwhile: take
   // raw mode again, whatever stopped us. From the background this stops the program again
   // (SIGTTOU) until it is continued in the foreground. After SIGTSTP, onStop does it.
-  if (g_raw) enterRawMode();
+  if (g_hold == kRaw) {
+    termios now{};
+    enterRawMode(g_inFd >= 0 && ::tcgetattr(g_inFd, &now) == 0 && turnsCrIntoLf(now));
+  }
   g_continued = true;
   wakeUp();
   errno = savedErrno;
@@ -198,6 +249,13 @@ void uninstallAll() {
     if (g_installed[s]) sigaction(s, &g_previous[s], nullptr);
     g_installed[s] = false;
   }
+}
+
+// For the tests, which deliver a signal at these steps of the normal way out: with
+// RESISTOR_TRAINER_STOP_AT_GIVE_BACK set to a step's number the program stops itself there.
+void stopHereForTests(int step) {
+  const char* at = std::getenv("RESISTOR_TRAINER_STOP_AT_GIVE_BACK");
+  if (at != nullptr && at[0] == static_cast<char>('0' + step) && at[1] == '\0') raise(SIGSTOP);
 }
 
 bool sameDevice(int a, int b) {
@@ -235,6 +293,8 @@ TerminalTraits Terminal::traits() const {
   traits.cursorInForeground = cursorDrawnInForeground(term ? term : "");
   const char* colorFgBg = std::getenv("COLORFGBG");
   traits.cursorColourBack = cursorColourBackFor(term ? term : "", "", colorFgBg ? colorFgBg : "");
+  traits.foregroundCursor =
+      mltermForegroundCursor(term ? term : "", std::getenv("MLTERM") != nullptr, inTmux, inScreen);
   return traits;
 }
 
@@ -242,7 +302,10 @@ Terminal::Terminal(int inFd, int outFd) : in_(inFd), out_(outFd) {
   g_outFd = outFd;
   g_savedCount = 0;
   termios settings{};
+  g_inFd = -1;
+  g_cookedWaiting = -1;
   if (::tcgetattr(inFd, &settings) == 0) {
+    g_inFd = inFd;
     g_saved[g_savedCount++] = SavedTerminal{inFd, settings};
     erase_ = settings.c_cc[VERASE] == _POSIX_VDISABLE ? 0 : settings.c_cc[VERASE];
   }
@@ -262,8 +325,9 @@ Terminal::Terminal(int inFd, int outFd) : in_(inFd), out_(outFd) {
   install(SIGWINCH, onResize, SA_RESTART);
 
   setRestoreBytes("\x1b[?25h");
-  enterRawMode();
-  g_raw = true;
+  // Keys typed before the program took the terminal went through its settings until now.
+  enterRawMode(savedInputCooked());
+  g_hold = kRaw;
 }
 
 Terminal::~Terminal() {
@@ -306,8 +370,17 @@ bool Terminal::read(std::string& into) {
     pollfd fd{in_, POLLIN, 0};
     if (::poll(&fd, 1, 0) <= 0) return false;
   }
+  if (g_cookedWaiting.load(std::memory_order_relaxed) >= 0) {
+    cooked_ = static_cast<std::size_t>(g_cookedWaiting.exchange(-1));
+  }
   char buffer[4096];
   const ssize_t n = ::read(in_, buffer, sizeof buffer);
+  if (cooked_ > 0 && n > 0) {
+    // Typed under the settings before raw mode: there an LF is what Enter's CR became.
+    const std::size_t turned = std::min(cooked_, static_cast<std::size_t>(n));
+    std::replace(buffer, buffer + turned, '\n', '\r');
+    cooked_ -= turned;
+  }
   // A read that got less than it asked for took all there was.
   input_ = n > 0 && static_cast<std::size_t>(n) < sizeof buffer ? Input::Drained : Input::Unknown;
   if (n > 0) {
@@ -321,6 +394,8 @@ bool Terminal::read(std::string& into) {
 
 void Terminal::discardInput() {
   ::tcflush(in_, TCIFLUSH);
+  cooked_ = 0;
+  g_cookedWaiting = -1;
   input_ = Input::Unknown;
 }
 
@@ -328,6 +403,10 @@ void Terminal::write(std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(out_, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      waitUntilWritable(out_);  // left non-blocking by the parent: full for now
+      continue;
+    }
     if (n <= 0) return;  // the terminal is gone; the input side notices and ends the program
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
@@ -350,9 +429,15 @@ void Terminal::setRestoreBytes(std::string_view bytes) {
 }
 
 void Terminal::giveBack(std::string_view finalBytes) {
-  if (!g_raw.exchange(false)) return;
+  if (g_hold != kRaw) return;
   write(finalBytes);
+  // From here a signal puts back the settings only; a stop meanwhile has given back all.
+  int raw = kRaw;
+  if (!g_hold.compare_exchange_strong(raw, kSettingsOnly)) return;
+  stopHereForTests(1);
   restoreSettings();
+  stopHereForTests(2);
+  g_hold = kNothing;
 }
 
 }  // namespace console

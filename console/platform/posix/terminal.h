@@ -60,6 +60,8 @@ class Terminal final : public TerminalDevice {
   // takes everything typed, so this spares a poll before each read and each look for more.
   enum class Input : std::uint8_t { Unknown, Ready, Drained };
   Input input_ = Input::Unknown;
+  // Bytes still to come that the settings before raw mode turned (typed ahead).
+  std::size_t cooked_ = 0;
 };
 
 }  // namespace console
