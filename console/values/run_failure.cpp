@@ -18,20 +18,9 @@ std::string_view failureMessage(FailureKind kind) {
   return "Unknown failure";
 }
 
-const FailureSite* failureSite(std::string_view file, std::string_view function, FailureKind kind) {
-  for (const FailureSite& site : kFailureSites) {
-    if (site.file == file && site.function == function && site.kind == kind) return &site;
-  }
-  return nullptr;
-}
-
-void raiseFailure(FailureKind kind, const char* path, const char* function) {
-  // The base name: the same in every build directory.
-  std::string_view file = path;
-  if (auto slash = file.rfind('/'); slash != std::string_view::npos) file.remove_prefix(slash + 1);
-  const FailureSite* site = failureSite(file, function, kind);
-  throw RunFailure{kind, site ? site->segment : std::uint16_t{0},
-                   site ? site->offset : std::uint16_t{0}};
+void raiseFailure(FailureKind kind, FailurePlace place) {
+  const FailureAddress address = kFailureAddresses[static_cast<std::size_t>(place)];
+  throw RunFailure{kind, address.segment, address.offset};
 }
 
 }  // namespace console

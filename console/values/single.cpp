@@ -22,7 +22,7 @@ std::optional<float> tryToSingle(double x) {
 
 float toSingle(double x) {
   const std::optional<float> single = tryToSingle(x);
-  if (!single) raiseFailure(FailureKind::Overflow);
+  if (!single) raiseFailure(FailureKind::Overflow, FailurePlace::ToSingle);
   return *single;
 }
 

@@ -1,5 +1,5 @@
 // The failure report's address: each place that raises a failure reports its own fixed
-// address, every such place has one, and the manual's examples are the addresses written.
+// address, and the manual's examples are the addresses written.
 
 #include "console/values/run_failure.h"
 
@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <set>
 #include <string>
@@ -29,16 +30,9 @@ std::string addressOf(const RunFailure& failure) {
   return text;
 }
 
-std::string addressOf(const FailureSite& site) {
-  return addressOf(RunFailure{site.kind, site.segment, site.offset});
-}
-
-const FailureSite& siteOf(std::string_view function) {
-  for (const FailureSite& site : kFailureSites) {
-    if (site.function == function) return site;
-  }
-  ADD_FAILURE() << "no site " << function;
-  return kFailureSites[0];
+std::string addressOf(FailurePlace place) {
+  const FailureAddress address = kFailureAddresses[static_cast<std::size_t>(place)];
+  return addressOf(RunFailure{FailureKind::InputPastEnd, address.segment, address.offset});
 }
 
 // The failure a call raises, or an empty kind and address when it raises none.
@@ -53,53 +47,46 @@ RunFailure failureOf(Call call) {
   return RunFailure{};
 }
 
-// Each place raises its own kind with its own address, from the real call.
-TEST(FailureSites, EachPlaceRaisesItsOwnAddress) {
+// Each place raises its kind with its own address, from the real call.
+TEST(FailurePlaces, EachPlaceRaisesItsOwnAddress) {
   struct Case {
-    std::string_view function;
+    FailurePlace place;
+    FailureKind kind;
     RunFailure (*raise)();
   };
   const Case cases[] = {
-      {"moveCursor",
+      {FailurePlace::MoveCursor, FailureKind::IllegalFunctionCall,
        [] {
          MemoryIo io("");
          Console con(io);
          return failureOf([&] { con.moveCursor(26, 1); });
        }},
-      {"editLine",
+      {FailurePlace::EditLine, FailureKind::InputPastEnd,
        [] {
          MemoryIo io("ab");
          Console con(io);
          return failureOf([&] { (void)con.inputText(""); });
        }},
-      {"readTerminalLine",
+      {FailurePlace::ReadTerminalLine, FailureKind::InputPastEnd,
        [] {
          MemoryIo io("ab");
          io.letTheTerminalEditLines();
          Console con(io);
          return failureOf([&] { (void)con.inputText(""); });
        }},
-      {"toSingle", [] { return failureOf([] { (void)toSingle(1e39); }); }},
+      {FailurePlace::ToSingle, FailureKind::Overflow,
+       [] { return failureOf([] { (void)toSingle(1e39); }); }},
   };
-  ASSERT_EQ(std::size(cases), std::size(kFailureSites));
+  ASSERT_EQ(std::size(cases), std::size(kFailureAddresses));
   std::set<std::string> addresses;
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.function));
-    const FailureSite& site = siteOf(c.function);
+    SCOPED_TRACE(static_cast<int>(c.place));
     const RunFailure failure = c.raise();
-    EXPECT_EQ(failure.kind, site.kind);
-    EXPECT_EQ(addressOf(failure), addressOf(site));
-    EXPECT_NE(addressOf(failure), "0000:0000");
+    EXPECT_EQ(failure.kind, c.kind);
+    EXPECT_EQ(addressOf(failure), addressOf(c.place));
     addresses.insert(addressOf(failure));
   }
-  EXPECT_EQ(addresses.size(), std::size(kFailureSites)) << "two places share an address";
-}
-
-TEST(FailureSites, APlaceWithoutARowReportsZeros) {
-  const RunFailure failure = failureOf([] { raiseFailure(FailureKind::DivisionByZero); });
-  EXPECT_EQ(failure.kind, FailureKind::DivisionByZero);
-  EXPECT_EQ(addressOf(failure), "0000:0000");
-  EXPECT_EQ(failureSite("console.cpp", "editLine", FailureKind::Overflow), nullptr);
+  EXPECT_EQ(addresses.size(), std::size(kFailureAddresses)) << "two places share an address";
 }
 
 std::string fileText(const std::filesystem::path& path) {
@@ -107,34 +94,24 @@ std::string fileText(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Every call of raiseFailure in the program's sources has its row: as many rows for a file as
-// it has calls, each naming a function of that file.
-TEST(FailureSites, EveryCallInTheSourcesHasARow) {
+// Each place is raised from one call in the program's sources: a place copied to a second call
+// would give two places one address.
+TEST(FailurePlaces, EachPlaceHasOneCall) {
   const std::filesystem::path root = RT_SOURCE_DIR;
-  int calls = 0;
+  std::map<std::string, int> calls;
+  const std::regex call(R"(raiseFailure\([^;]*FailurePlace::(\w+)\))");
   for (const char* folder : {"app", "trainer", "console"}) {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder)) {
       if (entry.path().extension() != ".cpp" && entry.path().extension() != ".h") continue;
-      const std::string name = entry.path().filename().string();
-      if (name == "run_failure.cpp" || name == "run_failure.h") continue;
       const std::string text = fileText(entry.path());
-      long inFile = 0;
-      for (std::size_t at = text.find("raiseFailure("); at != std::string::npos;
-           at = text.find("raiseFailure(", at + 1)) {
-        ++inFile;
+      for (std::sregex_iterator it(text.begin(), text.end(), call), end; it != end; ++it) {
+        ++calls[(*it)[1]];
       }
-      long rows = 0;
-      for (const FailureSite& site : kFailureSites) {
-        if (site.file != name) continue;
-        ++rows;
-        EXPECT_NE(text.find(std::string(site.function) + "("), std::string::npos)
-            << name << " has no function " << site.function;
-      }
-      EXPECT_EQ(inFile, rows) << name;
-      calls += static_cast<int>(inFile);
     }
   }
-  EXPECT_EQ(calls, static_cast<int>(std::size(kFailureSites)));
+  const std::map<std::string, int> once = {
+      {"MoveCursor", 1}, {"EditLine", 1}, {"ReadTerminalLine", 1}, {"ToSingle", 1}};
+  EXPECT_EQ(calls, once);
 }
 
 // The reports a text shows, in order.
@@ -149,7 +126,7 @@ std::vector<std::string> addressesIn(const std::string& text) {
 
 // The manual's two reports, the one from a pipe and the one on a terminal that edits its lines
 // itself, in that order, are those the program writes; the README shows the pipe's.
-TEST(FailureSites, TheManualsExamplesAreReal) {
+TEST(FailurePlaces, TheManualsExamplesAreReal) {
   const std::filesystem::path root = RT_SOURCE_DIR;
   const std::vector<std::string> shown = addressesIn(fileText(root / "man" / "resistor-trainer.6"));
   ASSERT_EQ(shown.size(), 2u);
