@@ -3,8 +3,8 @@
 
 #include "app/command_line.h"
 #include "console/console.h"
-#include "console/platform/open_console_io.h"
-#include "console/platform/standard_descriptors.h"
+#include "console/platform/posix/open_console_io.h"
+#include "console/platform/posix/standard_descriptors.h"
 #include "console/values/random.h"
 #include "trainer/menu.h"
 

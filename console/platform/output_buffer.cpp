@@ -1,11 +1,7 @@
 #include "console/platform/output_buffer.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <utility>
 
-#include "console/platform/descriptor_wait.h"
 #include "console/values/run_failure.h"
 
 namespace console {
@@ -24,20 +20,11 @@ void OutputBuffer::appendAfterFlush(std::string_view bytes) {
 
 void OutputBuffer::writeAll(std::string_view bytes) {
   if (into_ != nullptr) return static_cast<void>(into_->append(bytes));
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      waitUntilWritable(fd_);  // left non-blocking by the parent: full for now, not failed
-      continue;
-    }
+  if (bytes.empty()) return;
+  if (const int error = sink_->write(bytes); error != 0) [[unlikely]] {
     // Nobody reads the output any more: end instead of computing for nobody.
-    if (n <= 0) {
-      error_ = n < 0 ? errno : EIO;  // a write that takes nothing cannot go on
-      throw ProgramEnd{1};
-    }
-    done += static_cast<std::size_t>(n);
+    error_ = error;
+    throw ProgramEnd{1};
   }
 }
 

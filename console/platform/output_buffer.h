@@ -1,5 +1,6 @@
 #pragma once
-// Output to a file descriptor, collected and written in one piece when flushed.
+// Output collected and written in one piece when flushed, to a sink: a file descriptor on a
+// POSIX system (console/platform/posix/descriptor_sink.h), a string in memory.
 
 #include <array>
 #include <cstddef>
@@ -9,14 +10,20 @@
 
 namespace console {
 
-// Buffered output to a file descriptor. A failed write (a full disk, a closed descriptor, a
-// pipe whose reader has gone while SIGPIPE is ignored) ends the program; the system's error is
-// kept for the report that follows. With SIGPIPE at its default, such a pipe ends the program
-// by that signal instead, as it ends any filter. A descriptor the parent left non-blocking is
-// waited on when full, not taken as failed.
+// Where a buffer's bytes go when it is flushed.
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+  // Takes all of `bytes`: 0, or the system's error number when it could not.
+  virtual int write(std::string_view bytes) = 0;
+};
+
+// Buffered output to a sink. A failed write (a full disk, a closed descriptor, a pipe whose
+// reader has gone while SIGPIPE is ignored) ends the program; the system's error is kept for
+// the report that follows.
 class OutputBuffer {
  public:
-  explicit OutputBuffer(int fd) : fd_(fd) {}
+  explicit OutputBuffer(ByteSink& sink) : sink_(&sink) {}
   // Collects into `into` instead: a session held in memory.
   explicit OutputBuffer(std::string& into) : into_(&into) {}
   // Called for every piece of text: a bounds check and a copy, the rest out of the way.
@@ -38,7 +45,7 @@ class OutputBuffer {
   [[gnu::noinline]] void appendAfterFlush(std::string_view bytes);
   void writeAll(std::string_view bytes);
 
-  int fd_ = -1;
+  ByteSink* sink_ = nullptr;
   std::string* into_ = nullptr;
   std::size_t used_ = 0;
   int error_ = 0;

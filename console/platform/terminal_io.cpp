@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <chrono>
 
-#include "console/platform/terminal.h"
-
 namespace console {
 
 namespace {
@@ -48,13 +46,8 @@ int millisecondsUntil(Clock::time_point deadline) {
 
 }  // namespace
 
-TerminalIo::TerminalIo(int inFd, int outFd, bool inputIsTerminal, bool outputIsTerminal)
-    // The screen goes to the output's terminal, or else to the input's.
-    : TerminalIo(std::make_unique<Terminal>(inFd, outputIsTerminal ? outFd : inFd), outFd,
-                 inputIsTerminal, outputIsTerminal) {}
-
-TerminalIo::TerminalIo(std::unique_ptr<TerminalDevice> terminal, int outFd, bool inputIsTerminal,
-                       bool outputIsTerminal)
+TerminalIo::TerminalIo(std::unique_ptr<TerminalDevice> terminal, std::unique_ptr<ByteSink> stream,
+                       bool inputIsTerminal, bool outputIsTerminal)
     : inputTerminal_(inputIsTerminal),
       outputTerminal_(outputIsTerminal),
       device_(std::move(terminal)),
@@ -63,7 +56,8 @@ TerminalIo::TerminalIo(std::unique_ptr<TerminalDevice> terminal, int outFd, bool
       decoder_(terminal_.eraseCharacter(), traits_.utf8),
       renderer_(traits_),
       size_(terminal_.size()),
-      stream_(outFd) {
+      streamSink_(std::move(stream)),
+      stream_(*streamSink_) {
   // The screen's terminal can be asked where its cursor is when the answer can be read, that
   // is when the keys come from a terminal: the one the screen is drawn on.
   const auto known = terminal_.knownCursor();

@@ -20,11 +20,10 @@ namespace console {
 
 class TerminalIo final : public ConsoleIo {
  public:
-  // At least one of the two descriptors is a terminal, as the flags say.
-  TerminalIo(int inFd, int outFd, bool inputIsTerminal, bool outputIsTerminal);
-  // Over another terminal layer; `outFd` takes the stream when the output is not a terminal.
-  TerminalIo(std::unique_ptr<TerminalDevice> terminal, int outFd, bool inputIsTerminal,
-             bool outputIsTerminal);
+  // At least one of the two ends is the terminal, as the flags say; `stream` takes the
+  // output when it is not.
+  TerminalIo(std::unique_ptr<TerminalDevice> terminal, std::unique_ptr<ByteSink> stream,
+             bool inputIsTerminal, bool outputIsTerminal);
 
   const OutputKind& outputKind() const override {
     return outputKindFor(inputTerminal_, outputTerminal_, /*terminalEditsLines=*/false);
@@ -69,6 +68,7 @@ class TerminalIo final : public ConsoleIo {
   std::string leave_;  // the next restore_, built where no allocation is needed
   bool bell_ = false;  // a bell rang since the last drawing
   int keysSinceShown_ = 0;
+  std::unique_ptr<ByteSink> streamSink_;
   OutputBuffer stream_;  // standard output when it is not a terminal
 };
 

@@ -1,4 +1,4 @@
-#include "console/platform/descriptor_wait.h"
+#include "console/platform/posix/descriptor_wait.h"
 
 #include <poll.h>
 

@@ -1,4 +1,4 @@
-#include "console/platform/terminal.h"
+#include "console/platform/posix/terminal.h"
 
 #include <fcntl.h>
 #include <langinfo.h>
@@ -18,8 +18,8 @@
 #include <cstring>
 #include <string>
 
-#include "console/platform/descriptor_wait.h"
-#include "console/platform/setup_stack.h"
+#include "console/platform/posix/descriptor_wait.h"
+#include "console/platform/posix/setup_stack.h"
 #include "console/platform/terminal_types.h"
 
 namespace console {

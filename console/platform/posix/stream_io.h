@@ -5,14 +5,15 @@
 #include <string_view>
 
 #include "console/platform/console_io.h"
-#include "console/platform/input_buffer.h"
 #include "console/platform/output_buffer.h"
+#include "console/platform/posix/descriptor_sink.h"
+#include "console/platform/posix/input_buffer.h"
 
 namespace console {
 
 class StreamIo final : public ConsoleIo {
  public:
-  StreamIo(int inFd, int outFd) : in_(inFd), out_(outFd) {}
+  StreamIo(int inFd, int outFd) : in_(inFd), sink_(outFd), out_(sink_) {}
   ~StreamIo() override;
 
   const OutputKind& outputKind() const override { return kStreamOutput; }
@@ -29,6 +30,7 @@ class StreamIo final : public ConsoleIo {
 
  private:
   InputBuffer in_;
+  DescriptorSink sink_;
   OutputBuffer out_;
 };
 

@@ -1,12 +1,14 @@
-#include "console/platform/open_console_io.h"
+#include "console/platform/posix/open_console_io.h"
 
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 
-#include "console/platform/line_terminal_io.h"
-#include "console/platform/stream_io.h"
+#include "console/platform/posix/descriptor_sink.h"
+#include "console/platform/posix/line_terminal_io.h"
+#include "console/platform/posix/stream_io.h"
+#include "console/platform/posix/terminal.h"
 #include "console/platform/terminal_io.h"
 
 namespace console {
@@ -28,8 +30,10 @@ std::unique_ptr<ConsoleIo> openConsoleIo() {
   if (!placesCursor) {
     return std::make_unique<StreamIo>(STDIN_FILENO, STDOUT_FILENO);
   }
-  return std::make_unique<TerminalIo>(STDIN_FILENO, STDOUT_FILENO, inputIsTerminal,
-                                      outputIsTerminal);
+  // The screen goes to the output's terminal, or else to the input's.
+  return std::make_unique<TerminalIo>(
+      std::make_unique<Terminal>(STDIN_FILENO, outputIsTerminal ? STDOUT_FILENO : STDIN_FILENO),
+      std::make_unique<DescriptorSink>(STDOUT_FILENO), inputIsTerminal, outputIsTerminal);
 }
 
 }  // namespace console

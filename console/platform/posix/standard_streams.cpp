@@ -1,4 +1,4 @@
-#include "console/platform/standard_streams.h"
+#include "console/platform/posix/standard_streams.h"
 
 #include <unistd.h>
 

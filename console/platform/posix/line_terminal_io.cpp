@@ -1,4 +1,4 @@
-#include "console/platform/line_terminal_io.h"
+#include "console/platform/posix/line_terminal_io.h"
 
 #include <poll.h>
 #include <termios.h>
@@ -27,7 +27,7 @@ constexpr std::uint8_t kCtrlC = 3;
 }  // namespace
 
 LineTerminalIo::LineTerminalIo(int inFd, int outFd, bool outputIsTerminal)
-    : in_(inFd), outputTerminal_(outputIsTerminal), out_(outFd) {
+    : in_(inFd), outputTerminal_(outputIsTerminal), sink_(outFd), out_(sink_) {
   g_interrupt = false;
   // SIGINT stays blocked except inside the wait, so that one arriving at any other moment is
   // taken by the next wait instead of being missed just before it.

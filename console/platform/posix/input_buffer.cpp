@@ -1,11 +1,11 @@
-#include "console/platform/input_buffer.h"
+#include "console/platform/posix/input_buffer.h"
 
 #include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "console/platform/descriptor_wait.h"
+#include "console/platform/posix/descriptor_wait.h"
 
 namespace console {
 

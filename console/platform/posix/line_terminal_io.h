@@ -13,6 +13,7 @@
 
 #include "console/platform/console_io.h"
 #include "console/platform/output_buffer.h"
+#include "console/platform/posix/descriptor_sink.h"
 
 namespace console {
 
@@ -43,6 +44,7 @@ class LineTerminalIo final : public ConsoleIo {
 
   const int in_;
   const bool outputTerminal_;
+  DescriptorSink sink_;
   OutputBuffer out_;
   std::string pending_;  // read, not yet up to a line end
   std::string line_;     // the keys of the current line, Enter included

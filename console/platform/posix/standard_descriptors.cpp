@@ -1,4 +1,4 @@
-#include "console/platform/standard_descriptors.h"
+#include "console/platform/posix/standard_descriptors.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/platform/descriptor_wait.h"
+#include "console/platform/posix/descriptor_wait.h"
 
 namespace console {
 

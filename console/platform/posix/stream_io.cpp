@@ -1,4 +1,4 @@
-#include "console/platform/stream_io.h"
+#include "console/platform/posix/stream_io.h"
 
 #include "console/values/run_failure.h"
 
