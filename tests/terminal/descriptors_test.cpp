@@ -74,6 +74,7 @@ PipedRun runPiped(const std::string& first, const std::string& rest, PipedOption
     signal(SIGPIPE, options.ignorePipeSignal ? SIG_IGN : SIG_DFL);
     setenv("TZ", "UTC", 1);
     if (!options.frozenClock) execl(RT_PROGRAM, RT_PROGRAM, static_cast<char*>(nullptr));
+    removeFaketimeObjects(getpid());
     execlp("faketime", "faketime", "--exclude-monotonic", "-f", "2026-12-23 12:00:00", RT_PROGRAM,
            static_cast<char*>(nullptr));
     _exit(127);
@@ -187,7 +188,7 @@ TEST(NonBlockingDescriptors, Terminal) {
                  : keys == Keys::FromAFile     ? "keys from a file"
                                                : "line mode");
     EXPECT_TRUE(WIFEXITED(statuses[1]) && WEXITSTATUS(statuses[1]) == 0) << outputs[1];
-    EXPECT_EQ(statuses[1], statuses[0]);
+    EXPECT_EQ(statuses[1], statuses[0]) << outputs[0];
     // A pseudo-terminal holds some 16 KiB of frames; a blocking run that fills it waits there,
     // and its later frames are drawn together.
     EXPECT_GT(outputs[0].size(), keys == Keys::FromTheTerminal ? 16000u : 40000u)
