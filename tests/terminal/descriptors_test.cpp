@@ -173,8 +173,11 @@ TEST(NonBlockingDescriptors, Terminal) {
       std::this_thread::sleep_for(1200ms);  // the output unread meanwhile
       if (keys != Keys::FromAFile) {
         typist.join();
-        // Everything the keys made, then the screen as it stands before the end.
-        session.drain(500);
+        // Everything the keys made (each one read, and the output then at rest), then the
+        // screen as it stands before the end.
+        ASSERT_TRUE(session.waitUntil([&] { return session.unreadInput() == 0; }))
+            << session.unreadInput() << " bytes of keys unread";
+        ASSERT_TRUE(session.drainUntilQuiet(500)) << "the output never came to rest";
         screens[nonBlocking] = session.dump();
         session.send("w\r");
       }

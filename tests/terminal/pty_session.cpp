@@ -354,6 +354,28 @@ void Session::drain(int ms) {
   while (msLeft(deadline) > 0) pump(msLeft(deadline));
 }
 
+bool Session::drainUntilQuiet(int quietMs, int ms) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    const int left = msLeft(deadline);
+    if (left == 0) return false;
+    if (!pump(std::min(quietMs, left))) return msLeft(deadline) > 0;
+  }
+}
+
+int Session::unreadInput() const {
+  // Only the program's side of the terminal counts what it has not read: opened for a moment,
+  // so the end of the program still hangs up the terminal.
+  char name[64];
+  if (ptsname_r(master_, name, sizeof name) != 0) return -1;
+  const int slave = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (slave < 0) return -1;
+  int count = -1;
+  if (ioctl(slave, FIONREAD, &count) != 0) count = -1;
+  close(slave);
+  return count;
+}
+
 std::string Session::row(int r) const {
   std::string text;
   for (int c = 0; c < options_.columns; ++c) {

@@ -76,6 +76,10 @@ class Session {
   bool waitForRow(int row, std::string_view text, int ms = kWaitMs);
   // Reads whatever comes within `ms`.
   void drain(int ms);
+  // Reads until nothing has come for `quietMs`; false when output still flows after `ms`.
+  bool drainUntilQuiet(int quietMs, int ms = kWaitMs);
+  // Bytes sent to the terminal that the program has not read yet (-1: not known).
+  int unreadInput() const;
 
   // The emulated screen: rows 1..n, trailing blanks dropped.
   std::string row(int row) const;
