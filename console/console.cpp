@@ -30,9 +30,9 @@ std::string locationText(const RunFailure& failure) {
 Console::Console(ConsoleIo& io) : io_(io), output_(io, screen_) {
   auto [row, column] = io_.startCursor();
   screen_.place(std::clamp(row, 1, Screen::kRows), std::clamp(column, 1, Screen::kColumns));
-  if (screen_.cursorRow == Screen::kRows) {
+  if (screen_.cursorRow() == Screen::kRows) {
     screen_.scrollWindow();
-    screen_.cursorRow = Screen::kWindowBottom;
+    screen_.place(Screen::kWindowBottom, screen_.cursorColumn());
   }
 }
 
@@ -41,7 +41,7 @@ void Console::clearScreen() {
 }
 
 void Console::moveCursor(int row, int column) {
-  const int lastRow = screen_.keyLabels ? Screen::kWindowBottom : Screen::kRows;
+  const int lastRow = screen_.keyLabels() ? Screen::kWindowBottom : Screen::kRows;
   if (row < 1 || row > lastRow || column < 1 || column > Screen::kColumns) {
     raiseFailure(FailureKind::IllegalFunctionCall);
   }
@@ -53,7 +53,7 @@ void Console::placeCursor(int row, int column) {
 }
 
 int Console::row() const {
-  return screen_.cursorRow;
+  return screen_.cursorRow();
 }
 
 int Console::column() const {
@@ -61,12 +61,12 @@ int Console::column() const {
 }
 
 void Console::setCursorShape(CursorShape shape) {
-  screen_.cursorShape = shape;
+  screen_.setCursorShape(shape);
 }
 
 // The print form: the text form and a blank, kept together by the fit rule.
 void Console::writeNumber(float value) {
-  char text[16];
+  char text[kNumberTextSize + 1];  // and the blank
   std::size_t length = numberTextTo(text, value);
   text[length++] = ' ';
   writeText(std::string_view(text, length));
@@ -81,7 +81,7 @@ std::string Console::inputText(std::string_view prompt) {
 
 float Console::inputNumber(std::string_view prompt) {
   for (;;) {
-    const std::string_view line = readAnswer(prompt);
+    const std::string& line = readAnswer(prompt);
     const NumberScan scan = scanNumberField(line, 0);
     if (scan.failure != ScanFailure::None) {
       refuse(failureMessage(failureKindOf(scan.failure)));
@@ -103,32 +103,35 @@ float Console::inputNumber(std::string_view prompt) {
 }
 
 // The prompt, then the line typed, shown as accepted.
-std::string_view Console::readAnswer(std::string_view prompt) {
+const std::string& Console::readAnswer(std::string_view prompt) {
   if (!prompt.empty()) putText(prompt);
   putText("? ");
-  const std::string_view line = readLine();
-  output_.lineAccepted(line);
-  return line;
+  readLine();
+  output_.lineAccepted(line_);
+  return line_;
 }
 
-std::string_view Console::readLine() {
-  if (io_.linesByTerminal()) return readTerminalLine();
+void Console::readLine() {
+  const OutputKind& kind = output_.kind();
+  if (kind.terminalEditsLines) return readTerminalLine();
   // Drawn nowhere, a line of plain typing that has been read whole is the editor's line as it
-  // stands: taken in one piece rather than key by key.
-  if (!output_.editsOnScreen()) {
+  // stands: taken in one piece rather than key by key, copied before the keys are taken.
+  if (!kind.editsOnScreen) {
     if (const auto plain = LineEditor::plainLine(io_.readAheadKeys())) {
+      line_.assign(plain->line);
       io_.takeKeys(plain->keys);
-      return plain->line;
+      return;
     }
   }
-  return editLine();
+  editLine();
 }
 
 // Key by key through the line editor, drawn where the output shows it.
-std::string_view Console::editLine() {
-  LineEditor editor(screen_, output_.editsOnScreen());
+void Console::editLine() {
+  const bool shown = output_.kind().editsOnScreen;
+  LineEditor editor(screen_, shown);
   for (;;) {
-    if (output_.editsOnScreen()) {
+    if (shown) {
       setCursorShape(editor.insertMode() ? CursorShape::HalfBlock : CursorShape::Underline);
     }
     std::optional<Key> key = io_.readKey(screen_);
@@ -141,7 +144,7 @@ std::string_view Console::editLine() {
     for (int bells = editor.takeBells(); bells > 0; --bells) io_.bell();
     if (outcome == LineEditor::Outcome::Enter) {
       line_ = editor.line();
-      return line_;
+      return;
     }
     if (outcome == LineEditor::Outcome::Break) {
       editor.finishAtEnd();
@@ -151,12 +154,12 @@ std::string_view Console::editLine() {
 }
 
 // The terminal has edited the line: its characters as they came, none of the editor's keys.
-std::string_view Console::readTerminalLine() {
+void Console::readTerminalLine() {
   line_.clear();
   for (;;) {
     const std::optional<Key> key = io_.readKey(screen_);
     if (!key) raiseFailure(FailureKind::InputPastEnd);
-    if (key->code == 13) return line_;
+    if (key->code == 13) return;
     if (key->code == 3) breakRun();
     line_.push_back(static_cast<char>(key->code));
   }
@@ -173,12 +176,13 @@ void Console::refuse(std::string_view message) {
 }
 
 void Console::terminationWait() {
-  if (!io_.inputIsTerminal() || !io_.outputIsTerminal()) return;
+  const OutputKind& kind = output_.kind();
+  if (!kind.waitsAtEnd) return;
   output_.reportEndLine();
   putText("Hit any key to return to system");
   io_.pause(screen_, kPauseBeforeWaitMs);
   io_.discardTypeAhead();
-  if (io_.linesByTerminal()) {
+  if (kind.terminalEditsLines) {
     // One line; Enter's echo has ended the row.
     while (auto key = io_.readKey(screen_)) {
       if (key->code == 13 || key->code == 3) break;

@@ -45,19 +45,19 @@ class Console {
   const Screen& screen() const { return screen_; }
 
  private:
-  // The line typed, valid until the next line is read: the keys as they came where the line
-  // was taken in one piece, else `line_`.
-  std::string_view readAnswer(std::string_view prompt);
-  std::string_view readLine();
-  std::string_view editLine();
-  std::string_view readTerminalLine();
+  // The line typed, `line_`, valid until the next line is read.
+  const std::string& readAnswer(std::string_view prompt);
+  // Each reads the next line into `line_`.
+  void readLine();
+  void editLine();
+  void readTerminalLine();
   void refuse(std::string_view message);
   void terminationWait();
 
   ConsoleIo& io_;
   Screen screen_;
   Output output_;
-  std::string line_;  // the last line the editor or the terminal gave
+  std::string line_;  // the last line typed, Console's own copy
 };
 
 }  // namespace console

@@ -2,54 +2,19 @@
 
 namespace console {
 
-Output::Kind Output::kindFor(const ConsoleIo& io) {
-  if (io.linesByTerminal()) {
-    return io.outputIsTerminal() ? Kind::EchoedTerminalLines : Kind::TerminalLines;
-  }
-  if (io.outputIsTerminal()) return Kind::Screen;
-  if (io.inputIsTerminal()) return Kind::StreamEditedOnScreen;
-  return Kind::Stream;
-}
-
-Output::Output(ConsoleIo& io, Screen& screen)
-    : screen_(screen), stream_(io.stream()), kind_(kindFor(io)) {}
-
-void Output::clear() {
-  if (kind_ == Kind::Screen) screen_.clear();
-}
-
-void Output::place(int row, int column) {
-  if (kind_ == Kind::Screen) screen_.place(row, column);
-}
-
 void Output::lineAccepted(std::string_view line) {
-  switch (kind_) {
-    case Kind::Screen:
-      // The line stands on the screen already, as it was edited.
-      screen_.endLine();
-      return;
-    case Kind::EchoedTerminalLines:
-      column_ = 1;
-      return;
-    case Kind::Stream:
-    case Kind::StreamEditedOnScreen:
-    case Kind::TerminalLines:
-      putText(line);
-      endLine();
-      if (kind_ == Kind::StreamEditedOnScreen) screen_.endLine();
-      return;
+  if (kind_.echoesAcceptedLine) {
+    stream_.append(line);
+    stream_.append("\r\n");
   }
+  if (kind_.editsOnScreen) screen_.endLine();
+  // On the stream the row has ended, by the echo above or by the terminal's own.
+  column_ = 1;
 }
 
 void Output::reportEndLine() {
-  if (kind_ != Kind::Screen) return endLine();
-  // A line end on row 24 goes on to row 25, and one on row 25 scrolls the whole screen.
-  screen_.cursorColumn = 1;
-  if (screen_.cursorRow < Screen::kRows) {
-    ++screen_.cursorRow;
-  } else {
-    screen_.scrollAll();
-  }
+  if (kind_.drawsScreen) return screen_.endReportLine();
+  endLine();
 }
 
 }  // namespace console

@@ -1,14 +1,17 @@
 #pragma once
-// Where Console's texts go, settled once at start: the screen, the output stream, or the
-// stream while the line being typed is edited on the input's terminal.
+// Where Console's texts go, settled once at start by the console I/O's output kind, one of five:
+// the screen (its keys from the terminal or from a stream, a record each); the output stream;
+// the stream while the line being typed is edited on the input's terminal; plain lines to a
+// stream while a terminal edits each line itself; and plain lines to that terminal, whose echo
+// shows each typed line. Output does what the kind's record says (output_kind.h).
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdint>
 #include <string_view>
 
 #include "console/platform/console_io.h"
 #include "console/platform/output_buffer.h"
+#include "console/platform/output_kind.h"
 #include "console/screen/screen.h"
 
 namespace console {
@@ -17,61 +20,48 @@ namespace console {
 // nothing. The texts, a piped session's main work, are written inline, without a call.
 class Output {
  public:
-  // Chooses the output for the standard output and input that `io` has.
-  Output(ConsoleIo& io, Screen& screen);
+  // The output of the kind that `io` has.
+  Output(ConsoleIo& io, Screen& screen)
+      : screen_(screen), stream_(io.stream()), kind_(io.outputKind()) {}
 
-  void clear();
-  void place(int row, int column);
+  const OutputKind& kind() const { return kind_; }
+
+  void clear() {
+    if (kind_.drawsScreen) screen_.clear();
+  }
+  void place(int row, int column) {
+    if (kind_.drawsScreen) screen_.place(row, column);
+  }
   // The fit rule, then putText.
   void writeText(std::string_view text) {
-    if (kind_ == Kind::Screen) return screen_.writeText(text);
+    if (kind_.drawsScreen) return screen_.writeText(text);
     if (Screen::startsOnNextRow(column_, text.size())) endLine();
     putText(text);
   }
   // The characters at the cursor; no fit rule.
   void putText(std::string_view text) {
-    if (kind_ == Kind::Screen) return screen_.putText(text);
+    if (kind_.drawsScreen) return screen_.putText(text);
     stream_.append(text);
     // Capped so that no text can overflow the count; past 81 every text starts a new row.
     column_ += static_cast<int>(std::min<std::size_t>(text.size(), 1 << 20));
   }
   void endLine() {
-    if (kind_ == Kind::Screen) return screen_.endLine();
+    if (kind_.drawsScreen) return screen_.endLine();
     stream_.append("\r\n");
     column_ = 1;
   }
   // 1 and up; on the stream it counts every byte since the last line end, past 81 too.
-  int column() const { return kind_ == Kind::Screen ? screen_.cursorColumn : column_; }
+  int column() const { return kind_.drawsScreen ? screen_.cursorColumn() : column_; }
 
-  // Whether the line editor draws the line being typed on the screen.
-  bool editsOnScreen() const {
-    return kind_ == Kind::Screen || kind_ == Kind::StreamEditedOnScreen;
-  }
   // Enter was pressed on `line`: it ends its row, wherever it was shown.
   void lineAccepted(std::string_view line);
   // A line end of the end-of-program reports: not confined to the text window.
   void reportEndLine();
 
  private:
-  enum class Kind : std::uint8_t {
-    // Standard output is a terminal: everything goes to the screen model.
-    Screen,
-    // Both are streams: the line is edited where nobody sees it.
-    Stream,
-    // Standard output is a stream, the input a terminal: the texts go to the stream, the line
-    // being typed is edited on the input's terminal, one line under the other.
-    StreamEditedOnScreen,
-    // The terminal edits each line itself; the texts go as on a stream.
-    TerminalLines,
-    // The same, where the output is that terminal: its echo has shown the typed line and
-    // ended its row already.
-    EchoedTerminalLines,
-  };
-  static Kind kindFor(const ConsoleIo& io);
-
   Screen& screen_;
   OutputBuffer& stream_;
-  const Kind kind_;
+  const OutputKind kind_;  // a copy: the texts read it without a pointer
   int column_ = 1;
 };
 

@@ -45,9 +45,10 @@ class Keys {
 void checkCursors(const LineEditor& editor, const Screen& screen, bool shown) {
   FUZZ_CHECK(editor.line().size() <= LineEditor::kMaxLength);
   FUZZ_CHECK(editor.cursor() <= editor.line().size());
-  FUZZ_CHECK(screen.cursorRow >= 1 && screen.cursorRow <= Screen::kRows);
+  FUZZ_CHECK(screen.cursorRow() >= 1 && screen.cursorRow() <= Screen::kRows);
   // Only a prompt may leave the cursor past the last column; the editor never does.
-  FUZZ_CHECK(screen.cursorColumn >= 1 && screen.cursorColumn <= Screen::kColumns + (shown ? 0 : 1));
+  FUZZ_CHECK(screen.cursorColumn() >= 1 &&
+             screen.cursorColumn() <= Screen::kColumns + (shown ? 0 : 1));
 }
 
 // Where the line was begun, to check what the screen shows of it.
@@ -58,7 +59,7 @@ struct Origin {
 
 // Every character of a placed line that is still in the text window shows on the screen.
 void checkShown(const LineEditor& editor, const Screen& screen, const Origin& origin) {
-  const long shift = static_cast<long>(screen.scrolls - origin.scrolls) * Screen::kColumns;
+  const long shift = static_cast<long>(screen.scrolls() - origin.scrolls) * Screen::kColumns;
   for (std::size_t i = 0; i < editor.line().size(); ++i) {
     const long cell = origin.cell + static_cast<long>(i) - shift;
     if (cell < 0) continue;
@@ -83,10 +84,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Lines follow one another as in line input: each Enter ends the row.
   while (keys.more()) {
-    const bool inWindow = screen.cursorRow <= Screen::kWindowBottom;
+    const bool inWindow = screen.cursorRow() <= Screen::kWindowBottom;
     LineEditor editor(screen, shown);
-    const Origin origin{(screen.cursorRow - 1) * long{Screen::kColumns} + screen.cursorColumn - 1,
-                        screen.scrolls};
+    const Origin origin{
+        (screen.cursorRow() - 1) * long{Screen::kColumns} + screen.cursorColumn() - 1,
+        screen.scrolls()};
     checkCursors(editor, screen, shown);
     std::optional<LineEditor::Outcome> end;
     while (keys.more() && !end) {

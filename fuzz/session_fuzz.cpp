@@ -31,8 +31,8 @@ using console::Screen;
 constexpr int kReadsAfterTheEnd = 2;
 
 void checkScreen(const Screen& screen) {
-  FUZZ_CHECK(screen.cursorRow >= 1 && screen.cursorRow <= Screen::kRows);
-  FUZZ_CHECK(screen.cursorColumn >= 1 && screen.cursorColumn <= Screen::kColumns + 1);
+  FUZZ_CHECK(screen.cursorRow() >= 1 && screen.cursorRow() <= Screen::kRows);
+  FUZZ_CHECK(screen.cursorColumn() >= 1 && screen.cursorColumn() <= Screen::kColumns + 1);
 }
 
 class FuzzIo final : public console::ConsoleIo {
@@ -40,8 +40,9 @@ class FuzzIo final : public console::ConsoleIo {
   FuzzIo(std::vector<Key> keys, bool inputTerminal, bool outputTerminal, std::pair<int, int> start)
       : keys_(std::move(keys)), in_(inputTerminal), out_(outputTerminal), start_(start) {}
 
-  bool outputIsTerminal() const override { return out_; }
-  bool inputIsTerminal() const override { return in_; }
+  const console::OutputKind& outputKind() const override {
+    return console::outputKindFor(in_, out_, /*terminalEditsLines=*/false);
+  }
   std::pair<int, int> startCursor() override { return start_; }
   std::optional<Key> readKey(const Screen& screen) override {
     checkScreen(screen);

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "console/platform/output_buffer.h"
+#include "console/platform/output_kind.h"
 #include "console/screen/key.h"
 #include "console/screen/screen.h"
 
@@ -16,13 +17,9 @@ class ConsoleIo {
  public:
   virtual ~ConsoleIo() = default;
 
-  // Settled once at start.
-  virtual bool outputIsTerminal() const = 0;
-  virtual bool inputIsTerminal() const = 0;
-  // The terminal cannot place the cursor (TERM unset, empty or dumb): the texts go out as
-  // plain lines, and each answer is a line of the terminal's own editing, shown by its echo.
-  // The keys are then that line's characters and Enter, or Ctrl-C (3) alone for the interrupt.
-  virtual bool linesByTerminal() const { return false; }
+  // Where the texts go and how a line is taken, settled once at start from what the standard
+  // input and output are (see outputKindFor).
+  virtual const OutputKind& outputKind() const = 0;
 
   // Where the terminal's cursor stands at start (row 1..25, column 1..80).
   virtual std::pair<int, int> startCursor() { return {1, 1}; }
@@ -36,8 +33,8 @@ class ConsoleIo {
   // Where the keys are the input's bytes as they stand (a stream): those read already and not
   // yet taken, so that a line of plain typing can be taken in one piece; empty elsewhere.
   // When none are left it first shows what was written and waits for more, as readKey would;
-  // empty once the input has ended. `takeKeys` takes the first `count` of them; the bytes
-  // taken stay where they are until the next read.
+  // empty once the input has ended. `takeKeys` takes the first `count` of them. The view
+  // is valid until `takeKeys` or the next read: whoever keeps the bytes copies them first.
   virtual std::string_view readAheadKeys() { return {}; }
   virtual void takeKeys(std::size_t /*count*/) {}
 

@@ -24,9 +24,9 @@ class LineTerminalIo final : public ConsoleIo {
   LineTerminalIo(const LineTerminalIo&) = delete;
   LineTerminalIo& operator=(const LineTerminalIo&) = delete;
 
-  bool outputIsTerminal() const override { return outputTerminal_; }
-  bool inputIsTerminal() const override { return true; }
-  bool linesByTerminal() const override { return true; }
+  const OutputKind& outputKind() const override {
+    return outputKindFor(/*inputIsTerminal=*/true, outputTerminal_, /*terminalEditsLines=*/true);
+  }
   // The characters of the next line, then Enter (13); Ctrl-C (3) alone when interrupted.
   std::optional<Key> readKey(const Screen& screen) override;
   bool keyWaiting() override { return next_ < line_.size(); }

@@ -353,7 +353,7 @@ void Renderer::print(const Cell& cell, int gridRow, int gridColumn, std::string&
 }
 
 void Renderer::drawRow(const Screen& screen, int gridRow, std::string& out) {
-  const auto& back = screen.cells[static_cast<std::size_t>(gridRow - 1)];
+  const auto& back = screen.rowAt(gridRow);
   auto& front = front_[static_cast<std::size_t>(gridRow - 1)];
   const int first = left_;
   const int last = left_ + visibleColumns_ - 1;
@@ -401,7 +401,7 @@ void Renderer::drawRow(const Screen& screen, int gridRow, std::string& out) {
 }
 
 void Renderer::render(const Screen& screen, TerminalSize size, std::string& out) {
-  draw(screen, size, screen.cursorShape, CursorUse::Show, out);
+  draw(screen, size, screen.cursorShape(), CursorUse::Show, out);
 }
 
 void Renderer::finish(const Screen& screen, TerminalSize size, std::string& out) {
@@ -410,7 +410,7 @@ void Renderer::finish(const Screen& screen, TerminalSize size, std::string& out)
   // An end on the cleared screen leaves nothing to keep: the whole terminal in its own colours,
   // for what the shell writes next (a light terminal's own background, and a cursor drawn in
   // its foreground seen on it). Text that is left stays as it stands.
-  const bool windowBlank = std::all_of(screen.cells.begin(), screen.cells.begin() + kWindowRows,
+  const bool windowBlank = std::all_of(screen.rows().begin(), screen.rows().begin() + kWindowRows,
                                        [](const Screen::Row& row) { return row == kBlankRow; });
   if (windowBlank) out += "\x1b[2J";
   shapeSent_ = CursorShape::Hidden;
@@ -426,18 +426,18 @@ void Renderer::draw(const Screen& screen, TerminalSize size, CursorShape shape, 
   if (size.rows <= 0 || size.columns <= 0) size = TerminalSize{24, 80};
   const int visibleRows = std::min(Screen::kRows, size.rows);
   const int visibleColumns = std::min(Screen::kColumns, size.columns);
-  const int cursorColumn = std::min(screen.cursorColumn, Screen::kColumns);
-  int top = screen.cursorRow > visibleRows ? screen.cursorRow - visibleRows + 1 : 1;
+  const int cursorColumn = std::min(screen.cursorColumn(), Screen::kColumns);
+  int top = screen.cursorRow() > visibleRows ? screen.cursorRow() - visibleRows + 1 : 1;
   // On fewer rows than 25 the key-label line, once asked for, is held at the bottom whenever
   // the cursor's row fits above it.
-  if (screen.keyLabels && screen.cursorRow >= Screen::kRows - visibleRows + 1) {
+  if (screen.keyLabels() && screen.cursorRow() >= Screen::kRows - visibleRows + 1) {
     top = Screen::kRows - visibleRows + 1;
   }
   const int left = cursorColumn > visibleColumns ? cursorColumn - visibleColumns + 1 : 1;
 
   const bool resized = !(size == size_);
   const bool full =
-      !frontValid_ || screen.clears != clears_ || resized || top != top_ || left != left_;
+      !frontValid_ || screen.clears() != clears_ || resized || top != top_ || left != left_;
   if (resized && regionBottom_ != 0) regionBottom_ = -1;
   size_ = size;
   top_ = top;
@@ -450,18 +450,18 @@ void Renderer::draw(const Screen& screen, TerminalSize size, CursorShape shape, 
   printed_ = false;
   if (full) {
     fullClear(body);
-  } else if (screen.scrolls != scrolls_) {
-    scroll(static_cast<int>(std::min<std::uint64_t>(screen.scrolls - scrolls_, Screen::kRows)),
+  } else if (screen.scrolls() != scrolls_) {
+    scroll(static_cast<int>(std::min<std::uint64_t>(screen.scrolls() - scrolls_, Screen::kRows)),
            body);
   }
-  clears_ = screen.clears;
-  scrolls_ = screen.scrolls;
+  clears_ = screen.clears();
+  scrolls_ = screen.scrolls();
   for (int r = top; r < top + visibleRows; ++r) {
     // A row that has not changed since it was drawn is on the terminal as it stands.
     const auto index = static_cast<std::size_t>(r - 1);
-    if (!full && screen.rowChanges[index] == drawnChanges_[index]) continue;
+    if (!full && screen.rowChanges(r) == drawnChanges_[index]) continue;
     drawRow(screen, r, body);
-    drawnChanges_[index] = screen.rowChanges[index];
+    drawnChanges_[index] = screen.rowChanges(r);
   }
   // Printing that goes on from where the cursor stands and ends where it is wanted needs no
   // hiding; printing anywhere else does.
@@ -481,7 +481,7 @@ void Renderer::draw(const Screen& screen, TerminalSize size, CursorShape shape, 
   const bool show = shape != CursorShape::Hidden;
   if (show) {
     moved_ = false;
-    moveTo(screen.cursorRow - top + 1, cursorColumn - left + 1, tail);
+    moveTo(screen.cursorRow() - top + 1, cursorColumn - left + 1, tail);
     if (!keepShape && shapeSent_ != shape && traits_.cursorStyle != CursorStyleForm::None) {
       const bool underline = shape == CursorShape::Underline;
       if (traits_.cursorStyle == CursorStyleForm::LinuxConsole) {

@@ -15,8 +15,7 @@ class StreamIo final : public ConsoleIo {
   StreamIo(int inFd, int outFd) : in_(inFd), out_(outFd) {}
   ~StreamIo() override;
 
-  bool outputIsTerminal() const override { return false; }
-  bool inputIsTerminal() const override { return false; }
+  const OutputKind& outputKind() const override { return kStreamOutput; }
   std::optional<Key> readKey(const Screen& screen) override;
   bool keyWaiting() override;
   void discardTypeAhead() override { in_.discard(); }

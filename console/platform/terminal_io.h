@@ -26,8 +26,9 @@ class TerminalIo final : public ConsoleIo {
   TerminalIo(std::unique_ptr<TerminalDevice> terminal, int outFd, bool inputIsTerminal,
              bool outputIsTerminal);
 
-  bool outputIsTerminal() const override { return outputTerminal_; }
-  bool inputIsTerminal() const override { return inputTerminal_; }
+  const OutputKind& outputKind() const override {
+    return outputKindFor(inputTerminal_, outputTerminal_, /*terminalEditsLines=*/false);
+  }
   std::pair<int, int> startCursor() override { return start_; }
   std::optional<Key> readKey(const Screen& screen) override;
   bool keyWaiting() override;

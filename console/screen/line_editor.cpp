@@ -122,12 +122,12 @@ LineEditor::LineEditor(Screen& screen, bool shown) : screen_(screen), shown_(sho
   if (!shown_) return;
   // A prompt that ended in column 80 leaves the cursor past the row: the line starts on the
   // next row, which may need a scroll first.
-  if (screen_.cursorColumn > Screen::kColumns) {
+  if (screen_.cursorColumn() > Screen::kColumns) {
     screen_.putChar(' ');
-    screen_.place(screen_.cursorRow, 1);
+    screen_.place(screen_.cursorRow(), 1);
   }
-  origin_ = (screen_.cursorRow - 1) * kColumns + (screen_.cursorColumn - 1);
-  originScrolls_ = screen_.scrolls;
+  origin_ = (screen_.cursorRow() - 1) * kColumns + (screen_.cursorColumn() - 1);
+  originScrolls_ = screen_.scrolls();
 }
 
 std::uint8_t LineEditor::charAt(std::size_t index) const {
@@ -135,7 +135,7 @@ std::uint8_t LineEditor::charAt(std::size_t index) const {
 }
 
 void LineEditor::placeAt(std::size_t index) {
-  const long shift = static_cast<long>(screen_.scrolls - originScrolls_) * kColumns;
+  const long shift = static_cast<long>(screen_.scrolls() - originScrolls_) * kColumns;
   const long cell = origin_ + static_cast<long>(index) - shift;
   const int row = std::clamp(static_cast<int>(cell / kColumns) + 1, 1, Screen::kRows);
   const int column = static_cast<int>(cell % kColumns) + 1;
@@ -144,7 +144,7 @@ void LineEditor::placeAt(std::size_t index) {
     // above, so that a line end past the window's bottom scrolls it into view.
     screen_.place(row - 1, Screen::kColumns + 1);
     screen_.putChar(charAt(index));
-    screen_.place(screen_.cursorRow, 1);
+    screen_.place(screen_.cursorRow(), 1);
   } else {
     screen_.place(row, column);
   }
@@ -236,7 +236,7 @@ LineEditor::Outcome LineEditor::feed(Key key, bool moreWaiting) {
       insert_ = !insert_;
       break;
     case Action::SwitchKeyLabels:
-      screen_.setKeyLabels(!screen_.keyLabels);
+      screen_.setKeyLabels(!screen_.keyLabels());
       break;
     case Action::ClearLine:
       clearLine();

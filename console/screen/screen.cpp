@@ -11,17 +11,17 @@ constexpr Screen::Row kBlankRow{};
 }  // namespace
 
 void Screen::clear() {
-  std::fill(cells.begin(), cells.begin() + kWindowBottom, kBlankRow);
+  std::fill(cells_.begin(), cells_.begin() + kWindowBottom, kBlankRow);
   touchRows(1, kWindowBottom);
   drawRow25();
-  cursorRow = 1;
-  cursorColumn = 1;
-  ++clears;
+  cursorRow_ = 1;
+  cursorColumn_ = 1;
+  ++clears_;
 }
 
 void Screen::drawRow25() {
-  Row& row = cells[kRows - 1];
-  if (keyLabels) {
+  Row& row = cells_[kRows - 1];
+  if (keyLabels_) {
     std::transform(kKeyLabelLine.begin(), kKeyLabelLine.end(), row.begin(),
                    [](char c) { return Cell{static_cast<std::uint8_t>(c)}; });
   } else {
@@ -31,18 +31,19 @@ void Screen::drawRow25() {
 }
 
 void Screen::touchRows(int first, int last) {
-  for (int row = first; row <= last; ++row) ++rowChanges[index(row)];
+  for (int row = first; row <= last; ++row) ++rowChanges_[index(row)];
 }
 
 void Screen::setKeyLabels(bool on) {
-  keyLabels = on;
+  keyLabels_ = on;
   drawRow25();
 }
 
 void Screen::putChar(std::uint8_t ch) {
-  if (cursorColumn > kColumns) endLine();
-  at(cursorRow, cursorColumn) = Cell{ch, kAttribute};
-  ++cursorColumn;
+  if (cursorColumn_ > kColumns) endLine();
+  cells_[index(cursorRow_)][index(cursorColumn_)] = Cell{ch, kAttribute};
+  ++rowChanges_[index(cursorRow_)];
+  ++cursorColumn_;
 }
 
 void Screen::putText(std::string_view text) {
@@ -50,32 +51,41 @@ void Screen::putText(std::string_view text) {
 }
 
 void Screen::writeText(std::string_view text) {
-  if (startsOnNextRow(cursorColumn, text.size())) endLine();
+  if (startsOnNextRow(cursorColumn_, text.size())) endLine();
   putText(text);
 }
 
 void Screen::endLine() {
-  cursorColumn = 1;
-  if (cursorRow >= kWindowBottom) {
+  cursorColumn_ = 1;
+  if (cursorRow_ >= kWindowBottom) {
     scrollWindow();
-    cursorRow = kWindowBottom;
+    cursorRow_ = kWindowBottom;
   } else {
-    ++cursorRow;
+    ++cursorRow_;
   }
 }
 
 void Screen::scrollWindow() {
-  std::move(cells.begin() + 1, cells.begin() + kWindowBottom, cells.begin());
-  cells[kWindowBottom - 1].fill(kBlank);
+  std::move(cells_.begin() + 1, cells_.begin() + kWindowBottom, cells_.begin());
+  cells_[kWindowBottom - 1].fill(kBlank);
   touchRows(1, kWindowBottom);
-  ++scrolls;
+  ++scrolls_;
 }
 
 void Screen::scrollAll() {
-  std::move(cells.begin() + 1, cells.end(), cells.begin());
-  cells[kRows - 1].fill(kBlank);
+  std::move(cells_.begin() + 1, cells_.end(), cells_.begin());
+  cells_[kRows - 1].fill(kBlank);
   touchRows(1, kRows);
-  ++clears;  // not a window scroll: the renderer draws it afresh
+  ++clears_;  // not a window scroll: the renderer draws it afresh
+}
+
+void Screen::endReportLine() {
+  cursorColumn_ = 1;
+  if (cursorRow_ < kRows) {
+    ++cursorRow_;
+  } else {
+    scrollAll();
+  }
 }
 
 std::string Screen::rowText(int row) const {

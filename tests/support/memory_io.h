@@ -4,6 +4,8 @@
 // the input's bytes; the screen is the Console's own model), or as a terminal that edits each
 // line itself.
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -18,9 +20,9 @@ class MemoryIo final : public console::ConsoleIo {
         inputTerminal_(inputIsTerminal),
         outputTerminal_(outputIsTerminal) {}
 
-  bool outputIsTerminal() const override { return outputTerminal_; }
-  bool inputIsTerminal() const override { return inputTerminal_; }
-  bool linesByTerminal() const override { return linesByTerminal_; }
+  const console::OutputKind& outputKind() const override {
+    return console::outputKindFor(inputTerminal_, outputTerminal_, linesByTerminal_);
+  }
   std::optional<console::Key> readKey(const console::Screen&) override {
     if (pos_ >= input_.size()) return std::nullopt;
     ++keysRead_;
@@ -32,6 +34,8 @@ class MemoryIo final : public console::ConsoleIo {
     return oneByOne_ ? std::string_view() : std::string_view(input_).substr(pos_);
   }
   void takeKeys(std::size_t count) override {
+    // Taken bytes may be overwritten by the next read; here they are at once.
+    if (spoilTaken_) std::fill_n(input_.begin() + static_cast<std::ptrdiff_t>(pos_), count, '\x7f');
     pos_ += count;
     keysRead_ += count;
   }
@@ -55,6 +59,9 @@ class MemoryIo final : public console::ConsoleIo {
     inputTerminal_ = true;
   }
   std::size_t keysRead() const { return keysRead_; }
+  // Overwrites the keys taken in one piece as they are taken, as a read into the same buffer
+  // would: whoever kept a view of them sees the damage.
+  void spoilTakenKeys() { spoilTaken_ = true; }
 
  private:
   std::string input_;
@@ -63,6 +70,7 @@ class MemoryIo final : public console::ConsoleIo {
   std::size_t pos_ = 0;
   std::size_t keysRead_ = 0;
   bool oneByOne_ = false;
+  bool spoilTaken_ = false;
   bool linesByTerminal_ = false;
   std::string output_;
   console::OutputBuffer stream_{output_};

@@ -33,7 +33,7 @@ std::size_t oneScroll(bool first) {
     screen.endLine();
   }
   screen.putText("a prompt ? ");
-  screen.cursorShape = console::CursorShape::Underline;
+  screen.setCursorShape(console::CursorShape::Underline);
   std::string out;
   renderer.render(screen, {25, 80}, out);
   if (!first) {

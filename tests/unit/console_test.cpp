@@ -1,5 +1,5 @@
-// Console over its three outputs: the screen, the stream, and the stream while lines are
-// edited on the input's terminal.
+// Console over its output kinds: the screen, the stream, the stream while lines are edited on
+// the input's terminal, and the lines a terminal edits itself.
 
 #include "console/console.h"
 
@@ -56,14 +56,19 @@ struct FrozenClock {
 
 // A whole session through a stream, with the lines taken in one piece where the input offers
 // the keys read ahead, and again with every key through the editor; the two must write the
-// same bytes and end with the same status.
+// same bytes and end with the same status. The keys taken in one piece are spoilt as they are
+// taken: a line must be Console's own copy, not a view of the input.
 void expectLinesTakenWholeAsKeyByKey(const std::string& input) {
   SCOPED_TRACE(testing::PrintToString(input));
   std::string outputs[2];
   int statuses[2];
   for (int oneByOne = 0; oneByOne < 2; ++oneByOne) {
     MemoryIo io(input);
-    if (oneByOne) io.takeKeysOneByOne();
+    if (oneByOne) {
+      io.takeKeysOneByOne();
+    } else {
+      io.spoilTakenKeys();
+    }
     Console con(io);
     RandomSource random;
     statuses[oneByOne] = trainer::runProgram(con, random);
@@ -123,7 +128,7 @@ TEST(ConsoleOnAStream, LinesEditedOnTheInputsTerminalStayOffTheStream) {
   EXPECT_EQ(con.screen().rowText(1), "ax");
   EXPECT_EQ(con.screen().dump().find("question"), std::string::npos);
   EXPECT_EQ(con.row(), 2);
-  EXPECT_EQ(con.screen().cursorColumn, 1);
+  EXPECT_EQ(con.screen().cursorColumn(), 1);
 }
 
 // A terminal that edits each line itself: the texts go out as plain lines, and the typed line
@@ -168,6 +173,26 @@ TEST(ConsoleOnTerminalLines, BothKindsLineBreakAndEnd) {
     EXPECT_EQ(status, c.status);
     EXPECT_EQ(io.output(), c.output);
     EXPECT_EQ(con.screen().dump(), std::string(25, '\n'));
+  }
+}
+
+// The forced ends wait for a key only where someone at the terminal can press one.
+TEST(ConsoleOnAScreen, TheInterruptWaitsForAKeyOnlyWhenTheKeysComeFromTheTerminal) {
+  for (const bool keysFromTerminal : {true, false}) {
+    SCOPED_TRACE(keysFromTerminal ? "keys from the terminal" : "keys from a stream");
+    MemoryIo io("\x03", keysFromTerminal, /*outputIsTerminal=*/true);
+    Console con(io);
+    con.clearScreen();
+    try {
+      (void)con.inputText("p");
+      FAIL() << "no interrupt";
+    } catch (const ProgramEnd& end) {
+      EXPECT_EQ(end.status, 0);
+    }
+    const std::string waited = keysFromTerminal ? "Hit any key to return to system" : "";
+    EXPECT_EQ(con.screen().rowText(1), "p? *Break*");
+    EXPECT_EQ(con.screen().rowText(2), waited);
+    EXPECT_EQ(io.output(), "");
   }
 }
 

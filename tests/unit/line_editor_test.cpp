@@ -51,7 +51,7 @@ struct Editing {
     for (Key key : keys) press(key);
     return *this;
   }
-  std::pair<int, int> cursor() const { return {screen.cursorRow, screen.cursorColumn}; }
+  std::pair<int, int> cursor() const { return {screen.cursorRow(), screen.cursorColumn()}; }
 };
 
 TEST(LineEditor, OverwriteIsTheDefaultAndInsertTogglesWithEitherKey) {
@@ -227,7 +227,7 @@ TEST(LineEditor, ALineThatReachesColumn80PutsTheCursorOnTheNextRow) {
 
 TEST(LineEditor, APromptEndingInColumn80StartsTheLineOnTheNextRow) {
   Editing e(24, 1, std::string(78, 'p') + "? ");
-  EXPECT_EQ(e.screen.scrolls, 1u);
+  EXPECT_EQ(e.screen.scrolls(), 1u);
   EXPECT_EQ(e.screen.rowText(23), std::string(78, 'p') + "?");
   EXPECT_EQ(e.cursor(), (std::pair{24, 1}));
   e.type("ok");
@@ -237,7 +237,7 @@ TEST(LineEditor, APromptEndingInColumn80StartsTheLineOnTheNextRow) {
 TEST(LineEditor, TypingPastColumn80OnTheBottomRowScrollsAndKeepsTheOrigin) {
   Editing e(24, 1, "? ");
   e.burst(std::string(100, 'a'));
-  EXPECT_EQ(e.screen.scrolls, 1u);
+  EXPECT_EQ(e.screen.scrolls(), 1u);
   EXPECT_EQ(e.screen.rowText(23), "? " + std::string(78, 'a'));
   EXPECT_EQ(e.screen.rowText(24), std::string(22, 'a'));
   e.press(k(Kind::Home));
@@ -249,7 +249,7 @@ TEST(LineEditor, TypingPastColumn80OnTheBottomRowScrollsAndKeepsTheOrigin) {
   // Filling the bottom row exactly: the cursor's cell is below the window, so it scrolls.
   Editing f(24, 1, "? ");
   f.type(std::string(78, 'b'));
-  EXPECT_EQ(f.screen.scrolls, 1u);
+  EXPECT_EQ(f.screen.scrolls(), 1u);
   EXPECT_EQ(f.screen.rowText(23), "? " + std::string(78, 'b'));
   EXPECT_EQ(f.cursor(), (std::pair{24, 1}));
 }
@@ -257,7 +257,7 @@ TEST(LineEditor, TypingPastColumn80OnTheBottomRowScrollsAndKeepsTheOrigin) {
 TEST(LineEditor, CtrlTSwitchesTheKeyLabelLine) {
   Editing e;
   e.type("a").press(ch(20));
-  EXPECT_TRUE(e.screen.keyLabels);
+  EXPECT_TRUE(e.screen.keyLabels());
   EXPECT_EQ(e.screen.rowText(25).substr(0, 10), "1       2 ");
   EXPECT_EQ(e.cursor(), (std::pair{10, 4}));
   e.press(ch(20));
@@ -282,8 +282,8 @@ TEST(LineEditor, NothingIsDrawnWhenTheLineIsNotShown) {
   editor.feed(k(Kind::Home), false);
   EXPECT_EQ(editor.line(), "hello");
   EXPECT_EQ(screen.dump(), std::string(25, '\n'));
-  EXPECT_EQ(screen.cursorRow, 5);
-  EXPECT_EQ(screen.cursorColumn, 5);
+  EXPECT_EQ(screen.cursorRow(), 5);
+  EXPECT_EQ(screen.cursorColumn(), 5);
 }
 
 // What a hidden editor, fed `keys` one by one, makes of them up to Enter: the line, the keys

@@ -303,10 +303,10 @@ void expectShows(const Vt& vt, const Screen& screen, TerminalSize size, bool utf
   if (size.rows <= 0 || size.columns <= 0) size = {24, 80};
   const int rows = std::min(25, size.rows);
   const int columns = std::min(80, size.columns);
-  const int cursorColumn = std::min(screen.cursorColumn, 80);
-  int top = screen.cursorRow > rows ? screen.cursorRow - rows + 1 : 1;
+  const int cursorColumn = std::min(screen.cursorColumn(), 80);
+  int top = screen.cursorRow() > rows ? screen.cursorRow() - rows + 1 : 1;
   // The key-label line, when on, stays at the bottom as long as the cursor's row fits above.
-  if (screen.keyLabels && screen.cursorRow >= 25 - rows + 1) top = 25 - rows + 1;
+  if (screen.keyLabels() && screen.cursorRow() >= 25 - rows + 1) top = 25 - rows + 1;
   const int left = cursorColumn > columns ? cursorColumn - columns + 1 : 1;
   for (int r = 1; r <= rows; ++r) {
     std::string want, got;
@@ -316,11 +316,11 @@ void expectShows(const Vt& vt, const Screen& screen, TerminalSize size, bool utf
     }
     ASSERT_EQ(got, want) << "terminal row " << r;
   }
-  if (screen.cursorShape == CursorShape::Hidden) {
+  if (screen.cursorShape() == CursorShape::Hidden) {
     EXPECT_FALSE(vt.cursorVisible());
   } else {
     EXPECT_TRUE(vt.cursorVisible());
-    EXPECT_EQ(vt.row(), screen.cursorRow - top + 1);
+    EXPECT_EQ(vt.row(), screen.cursorRow() - top + 1);
     EXPECT_EQ(vt.column(), cursorColumn - left + 1);
   }
 }
@@ -351,6 +351,14 @@ struct Rig {
 
 // A screen of rows with text and blanks of different lengths, and a prompt on row 24 with the
 // cursor behind it.
+// One cell changed where the cursor is not: written at it, the cursor put back.
+void setCell(Screen& screen, int row, int column, std::uint8_t ch) {
+  const int cursorRow = screen.cursorRow(), cursorColumn = screen.cursorColumn();
+  screen.place(row, column);
+  screen.putChar(ch);
+  screen.place(cursorRow, cursorColumn);
+}
+
 void writeRows(Screen& screen) {
   screen.clear();
   const char* rows[] = {
@@ -367,7 +375,7 @@ void writeRows(Screen& screen) {
   }
   screen.place(24, 1);
   screen.putText("A prompt at the bottom of the window ? ");
-  screen.cursorShape = CursorShape::Underline;
+  screen.setCursorShape(CursorShape::Underline);
 }
 
 // A few random changes of the kinds the console makes, one step's worth.
@@ -386,7 +394,7 @@ void randomEdit(Screen& screen, std::mt19937& random) {
         screen.place(1 + pick(25), 1 + pick(81));
         break;
       case 3:
-        screen.setKeyLabels(!screen.keyLabels);
+        screen.setKeyLabels(!screen.keyLabels());
         break;
       case 4:
         if (pick(8) == 0) screen.scrollAll();
@@ -401,17 +409,17 @@ void randomEdit(Screen& screen, std::mt19937& random) {
         screen.putChar(static_cast<std::uint8_t>(pick(256)));
         break;
       case 7:
-        screen.at(1 + pick(25), 1 + pick(80)).ch = static_cast<std::uint8_t>(pick(256));
+        setCell(screen, 1 + pick(25), 1 + pick(80), static_cast<std::uint8_t>(pick(256)));
         break;
       case 8:
-        screen.cursorShape = static_cast<CursorShape>(pick(3));
+        screen.setCursorShape(static_cast<CursorShape>(pick(3)));
         break;
       default:
         screen.putText("   ");
         break;
     }
   }
-  if (screen.cursorRow > 25) screen.cursorRow = 25;
+  if (screen.cursorRow() > 25) screen.place(25, screen.cursorColumn());
 }
 
 TEST(Renderer, RandomEditsAlwaysShowTheScreen) {
@@ -492,7 +500,7 @@ TEST(Renderer, TypingAtTheCursorSendsJustTheCharacter) {
   }
   expectShows(rig.vt, rig.screen, rig.size, true, "typed");
   // Moving the cursor alone is short too.
-  rig.screen.cursorColumn -= 2;
+  rig.screen.place(rig.screen.cursorRow(), rig.screen.cursorColumn() - 2);
   EXPECT_EQ(rig.step(), "\b\b");
 }
 
@@ -570,7 +578,7 @@ TEST(Renderer, WithoutBackgroundEraseEveryGridCellIsWrittenBlack) {
     Rig emptied({25, 80}, TerminalTraits{true, CursorStyleForm::None, erase});
     writeRows(emptied.screen);
     emptied.step();
-    for (int c = 1; c <= 80; ++c) emptied.screen.at(5, c).ch = ' ';
+    for (int c = 1; c <= 80; ++c) setCell(emptied.screen, 5, c, ' ');
     const std::string bytes = emptied.step();
     EXPECT_EQ(bytes.find("\x1b[K") != std::string::npos, erase) << bytes;
     EXPECT_EQ(emptied.vt.at(5, 30).bg, 0);
@@ -608,9 +616,9 @@ TEST(Renderer, CursorShapeFollowsTheTerminalKind) {
     writeRows(rig.screen);
     EXPECT_EQ(rig.renderer.restoreSequence().find(" q"), std::string::npos);
     const std::string first = rig.step();
-    rig.screen.cursorShape = CursorShape::HalfBlock;
+    rig.screen.setCursorShape(CursorShape::HalfBlock);
     const std::string second = rig.step();
-    rig.screen.cursorShape = CursorShape::Hidden;
+    rig.screen.setCursorShape(CursorShape::Hidden);
     const std::string third = rig.step();
     EXPECT_EQ(third, "\x1b[?25l");
     const std::string restore = rig.renderer.restoreSequence();
@@ -660,7 +668,7 @@ TEST(Renderer, CursorHiddenWhileDrawingElsewhere) {
   Rig rig;
   writeRows(rig.screen);
   rig.step();
-  rig.screen.at(5, 70).ch = 'x';  // a change away from the cursor
+  setCell(rig.screen, 5, 70, 'x');  // a change away from the cursor
   const std::string out = rig.step();
   ASSERT_GE(out.size(), 12u);
   EXPECT_EQ(out.substr(0, 6), "\x1b[?25l");
@@ -673,11 +681,11 @@ TEST(Renderer, GivesBackWhatItChanged) {
   writeRows(rig.screen);
   rig.step();
   rig.screen.endLine();
-  rig.screen.cursorShape = CursorShape::Hidden;
+  rig.screen.setCursorShape(CursorShape::Hidden);
   rig.step();
   const int row = rig.vt.row(), column = rig.vt.column();
   std::string out;
-  rig.screen.cursorShape = CursorShape::Hidden;
+  rig.screen.setCursorShape(CursorShape::Hidden);
   rig.renderer.finish(rig.screen, rig.size, out);
   rig.vt.feed(out);
   ASSERT_TRUE(rig.vt.errors().empty()) << rig.vt.errors().front();
@@ -685,8 +693,8 @@ TEST(Renderer, GivesBackWhatItChanged) {
   EXPECT_EQ(rig.vt.marginTop(), 1);
   EXPECT_EQ(rig.vt.marginBottom(), 25);
   EXPECT_EQ(rig.vt.style(), 0);
-  EXPECT_EQ(rig.vt.row(), rig.screen.cursorRow);
-  EXPECT_EQ(rig.vt.column(), rig.screen.cursorColumn);
+  EXPECT_EQ(rig.vt.row(), rig.screen.cursorRow());
+  EXPECT_EQ(rig.vt.column(), rig.screen.cursorColumn());
   (void)row;
   (void)column;
   // The restore sequence alone keeps the cursor where it is.

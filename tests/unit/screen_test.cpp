@@ -23,8 +23,8 @@ TEST(Screen, ClearBlanksEverythingAndHomesTheCursor) {
   screen.putText("middle");
   screen.clear();
   EXPECT_EQ(screen.dump(), std::string(25, '\n'));
-  EXPECT_EQ(screen.cursorRow, 1);
-  EXPECT_EQ(screen.cursorColumn, 1);
+  EXPECT_EQ(screen.cursorRow(), 1);
+  EXPECT_EQ(screen.cursorColumn(), 1);
 
   screen.setKeyLabels(true);
   screen.clear();
@@ -44,24 +44,24 @@ TEST(Screen, LineEndOnTheWindowBottomScrollsRowsOneTo24Only) {
     screen.writeText("text " + std::to_string(i));
     screen.endLine();
   }
-  EXPECT_EQ(screen.cursorRow, 24);
-  EXPECT_EQ(screen.cursorColumn, 1);
-  EXPECT_EQ(screen.scrolls, 0u);
+  EXPECT_EQ(screen.cursorRow(), 24);
+  EXPECT_EQ(screen.cursorColumn(), 1);
+  EXPECT_EQ(screen.scrolls(), 0u);
   screen.endLine();
-  EXPECT_EQ(screen.scrolls, 1u);
+  EXPECT_EQ(screen.scrolls(), 1u);
   EXPECT_EQ(screen.rowText(1), "text 2");
   EXPECT_EQ(screen.rowText(22), "text 23");
   EXPECT_EQ(screen.rowText(23), "");
   EXPECT_EQ(screen.rowText(24), "");
   EXPECT_EQ(screen.rowText(25), "row 25 stays");
-  EXPECT_EQ(screen.cursorRow, 24);
+  EXPECT_EQ(screen.cursorRow(), 24);
 
   // A line end given on row 25 scrolls the window too and lands on row 24.
   screen.place(25, 5);
   screen.endLine();
-  EXPECT_EQ(screen.cursorRow, 24);
-  EXPECT_EQ(screen.cursorColumn, 1);
-  EXPECT_EQ(screen.scrolls, 2u);
+  EXPECT_EQ(screen.cursorRow(), 24);
+  EXPECT_EQ(screen.cursorColumn(), 1);
+  EXPECT_EQ(screen.scrolls(), 2u);
   EXPECT_EQ(screen.rowText(25), "row 25 stays");
 }
 
@@ -89,8 +89,8 @@ TEST(Screen, ColumnEightyOneAndTheFitRule) {
     screen.place(3, c.startColumn);
     screen.writeText(c.text);
     EXPECT_EQ(rowsOf(screen, 3, 4), c.rows) << c.name;
-    EXPECT_EQ(screen.cursorRow, c.row) << c.name;
-    EXPECT_EQ(screen.cursorColumn, c.column) << c.name;
+    EXPECT_EQ(screen.cursorRow(), c.row) << c.name;
+    EXPECT_EQ(screen.cursorColumn(), c.column) << c.name;
   }
 }
 
@@ -99,8 +99,8 @@ TEST(Screen, AfterAFullRowALineEndOrTheNextTextGoesToTheNextRowOnce) {
   screen.place(3, 1);
   screen.writeText(std::string(80, 'a'));
   screen.endLine();
-  EXPECT_EQ(screen.cursorRow, 4);
-  EXPECT_EQ(screen.cursorColumn, 1);
+  EXPECT_EQ(screen.cursorRow(), 4);
+  EXPECT_EQ(screen.cursorColumn(), 1);
 
   screen.place(6, 1);
   screen.writeText(std::string(80, 'b'));
@@ -121,8 +121,29 @@ TEST(Screen, WrappingOnTheBottomRowScrollsFirst) {
   screen.writeText(std::string(100, 'w'));
   EXPECT_EQ(screen.rowText(23), std::string(80, 'w'));
   EXPECT_EQ(screen.rowText(24), std::string(20, 'w'));
-  EXPECT_EQ(screen.cursorRow, 24);
-  EXPECT_EQ(screen.cursorColumn, 21);
+  EXPECT_EQ(screen.cursorRow(), 24);
+  EXPECT_EQ(screen.cursorColumn(), 21);
+}
+
+// The end-of-program reports reach row 25, and a line end there scrolls every row, the key
+// labels too.
+TEST(Screen, ReportLineEndsGoOnToRow25ThenScrollAll) {
+  Screen screen;
+  screen.setKeyLabels(true);
+  screen.place(1, 1);
+  screen.putText("top");
+  screen.place(24, 7);
+  screen.endReportLine();
+  EXPECT_EQ(screen.cursorRow(), 25);
+  EXPECT_EQ(screen.cursorColumn(), 1);
+  EXPECT_EQ(screen.rowText(1), "top");
+  screen.endReportLine();
+  EXPECT_EQ(screen.cursorRow(), 25);
+  EXPECT_EQ(screen.cursorColumn(), 1);
+  EXPECT_EQ(screen.rowText(1), "");
+  EXPECT_EQ(screen.rowText(24), std::string(kKeyLabelLine.substr(0, 74)));
+  EXPECT_EQ(screen.rowText(25), "");
+  EXPECT_EQ(screen.scrolls(), 0u);  // not a scroll of the text window
 }
 
 // The renderer draws again only the rows whose change counts moved: every operation that
@@ -141,7 +162,7 @@ TEST(Screen, EveryOperationCountsTheRowsItChanges) {
       {"scrollAll", [](Screen& s) { s.scrollAll(); }},
       {"clear", [](Screen& s) { s.clear(); }},
       {"key labels on", [](Screen& s) { s.setKeyLabels(true); }},
-      {"at", [](Screen& s) { s.at(7, 3).ch = '!'; }},
+      {"report line end on row 25", [](Screen& s) { s.place(25, 1), s.endReportLine(); }},
   };
   for (const Case& c : cases) {
     Screen screen;
@@ -154,10 +175,9 @@ TEST(Screen, EveryOperationCountsTheRowsItChanges) {
     c.operation(screen);
     int changed = 0;
     for (int r = 1; r <= Screen::kRows; ++r) {
-      const auto index = Screen::index(r);
-      if (screen.cells[index] == before.cells[index]) continue;
+      if (screen.rowAt(r) == before.rowAt(r)) continue;
       ++changed;
-      EXPECT_NE(screen.rowChanges[index], before.rowChanges[index]) << c.name << ": row " << r;
+      EXPECT_NE(screen.rowChanges(r), before.rowChanges(r)) << c.name << ": row " << r;
     }
     EXPECT_GT(changed, 0) << c.name;
   }

@@ -77,7 +77,7 @@ Screen promptScreen() {
   screen.clear();
   screen.place(24, 1);
   screen.putText("What would you like?");
-  screen.cursorShape = CursorShape::Underline;
+  screen.setCursorShape(CursorShape::Underline);
   return screen;
 }
 
