@@ -74,6 +74,7 @@ PipedRun runPiped(const std::string& first, const std::string& rest, PipedOption
     signal(SIGPIPE, options.ignorePipeSignal ? SIG_IGN : SIG_DFL);
     setenv("TZ", "UTC", 1);
     if (!options.frozenClock) execl(RT_PROGRAM, RT_PROGRAM, static_cast<char*>(nullptr));
+    removeFaketimeObjects(getpid());
     execlp("faketime", "faketime", "--exclude-monotonic", "-f", "2026-12-23 12:00:00", RT_PROGRAM,
            static_cast<char*>(nullptr));
     _exit(127);
@@ -172,8 +173,11 @@ TEST(NonBlockingDescriptors, Terminal) {
       std::this_thread::sleep_for(1200ms);  // the output unread meanwhile
       if (keys != Keys::FromAFile) {
         typist.join();
-        // Everything the keys made, then the screen as it stands before the end.
-        session.drain(500);
+        // Everything the keys made (each one read, and the output then at rest), then the
+        // screen as it stands before the end.
+        ASSERT_TRUE(session.waitUntil([&] { return session.unreadInput() == 0; }))
+            << session.unreadInput() << " bytes of keys unread";
+        ASSERT_TRUE(session.drainUntilQuiet(500)) << "the output never came to rest";
         screens[nonBlocking] = session.dump();
         session.send("w\r");
       }
@@ -187,7 +191,7 @@ TEST(NonBlockingDescriptors, Terminal) {
                  : keys == Keys::FromAFile     ? "keys from a file"
                                                : "line mode");
     EXPECT_TRUE(WIFEXITED(statuses[1]) && WEXITSTATUS(statuses[1]) == 0) << outputs[1];
-    EXPECT_EQ(statuses[1], statuses[0]);
+    EXPECT_EQ(statuses[1], statuses[0]) << outputs[0];
     // A pseudo-terminal holds some 16 KiB of frames; a blocking run that fills it waits there,
     // and its later frames are drawn together.
     EXPECT_GT(outputs[0].size(), keys == Keys::FromTheTerminal ? 16000u : 40000u)

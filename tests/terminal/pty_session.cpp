@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <semaphore.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -185,6 +188,7 @@ void giveForeground(int) {
     } else {
       // Timeouts keep running on the monotonic clock.
       setenv("TZ", "UTC", 1);
+      removeFaketimeObjects(getpid());
       execlp("faketime", "faketime", "--exclude-monotonic", "-f", options.frozenClock.c_str(),
              RT_PROGRAM, static_cast<char*>(nullptr));
     }
@@ -203,6 +207,15 @@ void giveForeground(int) {
   const int pidValue = pid;
   writeAll(report, &pidValue, sizeof pidValue);
   for (;;) {
+    // A faketime killed by a signal (the destructor's SIGKILL, a SIGTERM or SIGHUP sent to
+    // pid()) cannot remove its objects: removed here while it is a zombie, its pid still held.
+    siginfo_t info{};
+    if (!options.frozenClock.empty() &&
+        waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WSTOPPED | WCONTINUED | WNOWAIT) ==
+            0 &&
+        (info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED)) {
+      removeFaketimeObjects(pid);
+    }
     int status = 0;
     const pid_t got = waitpid(pid, &status, WUNTRACED | WCONTINUED);
     if (got < 0 && errno == EINTR) continue;
@@ -339,6 +352,28 @@ bool Session::waitForRow(int r, std::string_view text, int ms) {
 void Session::drain(int ms) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
   while (msLeft(deadline) > 0) pump(msLeft(deadline));
+}
+
+bool Session::drainUntilQuiet(int quietMs, int ms) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    const int left = msLeft(deadline);
+    if (left == 0) return false;
+    if (!pump(std::min(quietMs, left))) return msLeft(deadline) > 0;
+  }
+}
+
+int Session::unreadInput() const {
+  // Only the program's side of the terminal counts what it has not read: opened for a moment,
+  // so the end of the program still hangs up the terminal.
+  char name[64];
+  if (ptsname_r(master_, name, sizeof name) != 0) return -1;
+  const int slave = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (slave < 0) return -1;
+  int count = -1;
+  if (ioctl(slave, FIONREAD, &count) != 0) count = -1;
+  close(slave);
+  return count;
 }
 
 std::string Session::row(int r) const {
@@ -480,6 +515,14 @@ bool Session::setForeground(bool program) {
 void Session::closeTerminal() {
   close(master_);
   master_ = -1;
+}
+
+void removeFaketimeObjects(pid_t pid) {
+  char name[64];
+  std::snprintf(name, sizeof name, "/faketime_sem_%ld", static_cast<long>(pid));
+  sem_unlink(name);
+  std::snprintf(name, sizeof name, "/faketime_shm_%ld", static_cast<long>(pid));
+  shm_unlink(name);
 }
 
 bool sameSettings(const termios& a, const termios& b) {

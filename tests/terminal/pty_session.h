@@ -76,6 +76,10 @@ class Session {
   bool waitForRow(int row, std::string_view text, int ms = kWaitMs);
   // Reads whatever comes within `ms`.
   void drain(int ms);
+  // Reads until nothing has come for `quietMs`; false when output still flows after `ms`.
+  bool drainUntilQuiet(int quietMs, int ms = kWaitMs);
+  // Bytes sent to the terminal that the program has not read yet (-1: not known).
+  int unreadInput() const;
 
   // The emulated screen: rows 1..n, trailing blanks dropped.
   std::string row(int row) const;
@@ -131,6 +135,13 @@ class Session {
 
   friend struct PlainTerminal;
 };
+
+// The faketime command names its semaphore and shared memory after its own pid and will not
+// start when they exist. One killed by a signal leaves them behind, and a later one that is
+// given the same pid fails at once. Called just before exec'ing faketime (the caller's pid,
+// which is then faketime's: objects of that name can only be stale) and for a faketime that
+// has ended but is not yet reaped (its pid cannot have been reused).
+void removeFaketimeObjects(pid_t pid);
 
 bool sameSettings(const termios& a, const termios& b);
 std::string describeSettings(const termios& t);

@@ -79,11 +79,18 @@ TEST(Program, AnyBytesEndTheProgram) {
   }
 }
 
+// faketime names its semaphore and shared memory after its pid and will not start when they
+// exist; one killed by a signal leaves them behind. The shell removes any of its own pid, then
+// becomes faketime (glibc keeps them in /dev/shm).
+const std::string kStaleFaketimeObjectsRemoved =
+    "rm -f /dev/shm/sem.faketime_sem_$$ /dev/shm/faketime_shm_$$; ";
+
 TEST(Program, AFixedClockGivesTheSameDrill) {
   if (std::system("command -v faketime >/dev/null 2>&1") != 0) GTEST_SKIP() << "no faketime";
   // At noon the colour drill first asks the colour of 5, then the digit of black.
   const ProgramRun run =
-      runProgram("c\r\n2\r\ngreen\r\n0\r\n\r\nw\r\n", "TZ=UTC faketime -f '2026-12-23 12:00:00'");
+      runProgram("c\r\n2\r\ngreen\r\n0\r\n\r\nw\r\n",
+                 kStaleFaketimeObjectsRemoved + "TZ=UTC exec faketime -f '2026-12-23 12:00:00'");
   EXPECT_EQ(run.status, 0);
   const std::string dialogue =
       "How many colours shall we do ? 2\r\n"
