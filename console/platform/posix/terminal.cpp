@@ -19,48 +19,12 @@
 #include <string>
 
 #include "console/platform/posix/descriptor_wait.h"
+#include "console/platform/posix/setup_stack.h"
 #include "console/platform/terminal_types.h"
 
 namespace console {
 
 namespace {
-
-// Everything a signal handler touches lives here: plain data and lock-free atomics.
-struct SavedTerminal {
-  int fd = -1;
-  termios settings{};
-};
-
-SavedTerminal g_saved[2];  // input, and output when it is another terminal
-int g_savedCount = 0;
-int g_outFd = -1;
-int g_inFd = -1;  // the input, when it is a terminal
-
-// What a handler has to give back. Armed until the settings are back: a signal on the normal
-// way out after the last bytes were written puts the settings back without writing again.
-enum Hold : int {
-  kNothing,       // the terminal is as it was found
-  kRaw,           // raw mode in force: the prepared bytes, then the settings
-  kSettingsOnly,  // the last bytes are out: only the settings
-};
-std::atomic<int> g_hold{kNothing};
-
-// Bytes at the front of the input that the settings in force before raw mode had turned (an
-// Enter's CR made LF), counted by a handler that took raw mode again; -1: none counted.
-std::atomic<int> g_cookedWaiting{-1};
-
-constexpr std::size_t kRestoreCapacity = 128;
-char g_restore[2][kRestoreCapacity];
-std::atomic<std::size_t> g_restoreLength[2] = {0, 0};
-std::atomic<int> g_restoreIndex{0};
-
-int g_wake[2] = {-1, -1};
-std::atomic<bool> g_resized{false};
-std::atomic<bool> g_continued{false};
-
-static_assert(std::atomic<bool>::is_always_lock_free);
-static_assert(std::atomic<int>::is_always_lock_free);
-static_assert(std::atomic<std::size_t>::is_always_lock_free);
 
 // Signals that end the program (their default action) and are given back first.
 constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGPIPE,  SIGALRM,
@@ -68,10 +32,61 @@ constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGPIPE,  
 // Crashes: the handler runs on its own stack, since the normal one may be the problem.
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGSYS, SIGTRAP};
 
-// The handlers found at start, by signal number, given back at the end.
-struct sigaction g_previous[NSIG];
-bool g_installed[NSIG] = {};
-char g_alternateStack[1 << 16];
+struct SavedTerminal {
+  int fd = 0;
+  termios settings{};
+};
+
+// The set-up's steps, by the stack's depth once each is in force. A handler gives back what
+// lies above the handlers; with the terminal taken the leave bytes are owed, then the settings.
+enum Depth : std::size_t {
+  kWakePipeOpen = 1,
+  kSignalStackSet,
+  kHandlersInstalled,
+  kRawMode,        // the settings owed
+  kTerminalTaken,  // the leave bytes owed as well
+};
+
+constexpr std::size_t kRestoreCapacity = 128;
+
+// Everything a signal handler touches, in one place: plain data written before the handlers
+// can see it, and lock-free atomics for what changes under them. All zero until a Terminal
+// sets it up, descriptors included, so that it lies in .bss: its 76 KiB, the signal stack
+// mostly, cost no memory until used, where data holding a -1 is paged in from the file.
+struct Shared {
+  SetupStack setup;
+  SavedTerminal saved[2];  // input, and output when it is another terminal
+  int savedCount = 0;
+  int outFd = 0;
+  int inFd = 0;  // the input, when it is a terminal; else -1
+
+  // Bytes at the front of the input that the settings in force before raw mode had turned (an
+  // Enter's CR made LF), counted by a handler that took raw mode again; -1: none counted.
+  std::atomic<int> cookedWaiting{0};
+
+  // The leave bytes, double-buffered: the handlers read the one the index names.
+  char restore[2][kRestoreCapacity] = {};
+  std::atomic<std::size_t> restoreLength[2] = {0, 0};
+  std::atomic<int> restoreIndex{0};
+
+  int wake[2] = {0, 0};  // -1 when there is none
+  std::atomic<bool> resized{false};
+  std::atomic<bool> continued{false};
+
+  // The handlers and the signal stack found at start, given back at the end.
+  struct sigaction previous[NSIG] = {};
+  bool installed[NSIG] = {};
+  stack_t previousStack{};
+  bool stackSet = false;
+  // Aligned as a stack, and for the sanitizer, which marks the whole of it on every throw.
+  alignas(64) char alternateStack[1 << 16] = {};
+};
+
+Shared g_shared;
+
+static_assert(std::atomic<bool>::is_always_lock_free);
+static_assert(std::atomic<int>::is_always_lock_free);
+static_assert(std::atomic<std::size_t>::is_always_lock_free);
 
 void setSettings(int fd, const termios& settings) {
   while (::tcsetattr(fd, TCSANOW, &settings) != 0 && errno == EINTR) {
@@ -95,24 +110,26 @@ bool turnsCrIntoLf(const termios& t) {
 // Async-signal-safe. `cooked`: the input's settings in force until now turned CR into LF, so
 // the bytes waiting once raw mode is set are counted as theirs.
 void enterRawMode(bool cooked) {
-  for (int i = 0; i < g_savedCount; ++i) {
-    termios raw = g_saved[i].settings;
+  for (int i = 0; i < g_shared.savedCount; ++i) {
+    termios raw = g_shared.saved[i].settings;
     makeRaw(raw);
-    setSettings(g_saved[i].fd, raw);
+    setSettings(g_shared.saved[i].fd, raw);
   }
   int waiting = 0;
-  if (cooked && ::ioctl(g_inFd, FIONREAD, &waiting) == 0) g_cookedWaiting = waiting;
+  if (cooked && ::ioctl(g_shared.inFd, FIONREAD, &waiting) == 0) g_shared.cookedWaiting = waiting;
 }
 
 // Async-signal-safe: the input's saved settings turn CR into LF.
 bool savedInputCooked() {
-  return g_inFd >= 0 && g_savedCount > 0 && g_saved[0].fd == g_inFd &&
-         turnsCrIntoLf(g_saved[0].settings);
+  return g_shared.inFd >= 0 && g_shared.savedCount > 0 && g_shared.saved[0].fd == g_shared.inFd &&
+         turnsCrIntoLf(g_shared.saved[0].settings);
 }
 
 // Async-signal-safe.
 void restoreSettings() {
-  for (int i = 0; i < g_savedCount; ++i) setSettings(g_saved[i].fd, g_saved[i].settings);
+  for (int i = 0; i < g_shared.savedCount; ++i) {
+    setSettings(g_shared.saved[i].fd, g_shared.saved[i].settings);
+  }
 }
 
 // Async-signal-safe: writes all of `bytes`, normally in one call. A descriptor left
@@ -134,31 +151,57 @@ void writeFromHandler(int fd, const char* bytes, std::size_t length) {
   }
 }
 
-// Async-signal-safe: the prepared bytes in one write, then the settings, as far as they are
-// still owed. True when raw mode was in force.
-bool giveBackNow() {
-  const int hold = g_hold.exchange(kNothing);
-  if (hold == kNothing) return false;
-  if (hold == kRaw) {
-    const int index = g_restoreIndex.load();
-    const std::size_t length = g_restoreLength[index].load();
-    if (length > 0 && g_outFd >= 0) writeFromHandler(g_outFd, g_restore[index], length);
+// The undos of the set-up's steps; those above the handlers are async-signal-safe.
+
+void closeWakePipe(void*) {
+  for (int& fd : g_shared.wake) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
   }
+}
+
+void restoreSignalStack(void*) {
+  if (g_shared.stackSet) sigaltstack(&g_shared.previousStack, nullptr);
+  g_shared.stackSet = false;
+}
+
+void uninstallAll(void*) {
+  for (int s = 1; s < NSIG; ++s) {
+    if (g_shared.installed[s]) sigaction(s, &g_shared.previous[s], nullptr);
+    g_shared.installed[s] = false;
+  }
+}
+
+void leaveRawMode(void*) {
   restoreSettings();
-  return hold == kRaw;
+}
+
+// The leave bytes (the renderer's undo, kept up to date by the console) in one write.
+void writeLeaveBytes(void*) {
+  const int index = g_shared.restoreIndex.load();
+  const std::size_t length = g_shared.restoreLength[index].load();
+  if (length > 0 && g_shared.outFd >= 0) {
+    writeFromHandler(g_shared.outFd, g_shared.restore[index], length);
+  }
+}
+
+// Async-signal-safe: what the handlers guard, given back as far as it is still owed: the
+// leave bytes, then the settings. True when the terminal was taken in full.
+bool giveBackNow() {
+  return g_shared.setup.unwindFromSignal(kHandlersInstalled) == kTerminalTaken - kHandlersInstalled;
 }
 
 void wakeUp() {
-  if (g_wake[1] >= 0) {
+  if (g_shared.wake[1] >= 0) {
     const char byte = 1;
-    [[maybe_unused]] ssize_t n = ::write(g_wake[1], &byte, 1);
+    [[maybe_unused]] ssize_t n = ::write(g_shared.wake[1], &byte, 1);
   }
 }
 
 // Empties the wake pipe (non-blocking) once a wait has seen it.
 void drainWake() {
   char drain[64];
-  while (::read(g_wake[0], drain, sizeof drain) > 0) {
+  while (::read(g_shared.wake[0], drain, sizeof drain) > 0) {
   }
 }
 
@@ -199,11 +242,14 @@ void onStop(int) {
   action.sa_flags = SA_RESTART;
   sigaction(SIGTSTP, &action, nullptr);
   if (wasRaw) {
-    for (int i = 0; i < g_savedCount; ++i) ::tcgetattr(g_saved[i].fd, &g_saved[i].settings);
+    for (int i = 0; i < g_shared.savedCount; ++i) {
+      ::tcgetattr(g_shared.saved[i].fd, &g_shared.saved[i].settings);
+    }
+    // Owed again before raw mode is back, so that a signal meanwhile still gives it back.
+    g_shared.setup.rearm(kTerminalTaken);
     enterRawMode(savedInputCooked());
-    g_hold = kRaw;
   }
-  g_continued = true;
+  g_shared.continued = true;
   wakeUp();
   errno = savedErrno;
 }
@@ -213,18 +259,18 @@ void onContinue(int) {
   // Stopped without a word (SIGSTOP), the shell has put its own settings back meanwhile: take
   // raw mode again, whatever stopped us. From the background this stops the program again
   // (SIGTTOU) until it is continued in the foreground. After SIGTSTP, onStop does it.
-  if (g_hold == kRaw) {
+  if (g_shared.setup.depth() == kTerminalTaken) {
     termios now{};
-    enterRawMode(g_inFd >= 0 && ::tcgetattr(g_inFd, &now) == 0 && turnsCrIntoLf(now));
+    enterRawMode(g_shared.inFd >= 0 && ::tcgetattr(g_shared.inFd, &now) == 0 && turnsCrIntoLf(now));
   }
-  g_continued = true;
+  g_shared.continued = true;
   wakeUp();
   errno = savedErrno;
 }
 
 void onResize(int) {
   const int savedErrno = errno;
-  g_resized = true;
+  g_shared.resized = true;
   wakeUp();
   errno = savedErrno;
 }
@@ -239,15 +285,8 @@ void install(int signal, void (*handler)(int), int flags) {
   sigemptyset(&action.sa_mask);
   action.sa_flags = flags;
   if (sigaction(signal, &action, nullptr) == 0) {
-    g_previous[signal] = previous;
-    g_installed[signal] = true;
-  }
-}
-
-void uninstallAll() {
-  for (int s = 1; s < NSIG; ++s) {
-    if (g_installed[s]) sigaction(s, &g_previous[s], nullptr);
-    g_installed[s] = false;
+    g_shared.previous[signal] = previous;
+    g_shared.installed[signal] = true;
   }
 }
 
@@ -299,45 +338,50 @@ TerminalTraits Terminal::traits() const {
 }
 
 Terminal::Terminal(int inFd, int outFd) : in_(inFd), out_(outFd) {
-  g_outFd = outFd;
-  g_savedCount = 0;
+  g_shared.outFd = outFd;
+  g_shared.savedCount = 0;
   termios settings{};
-  g_inFd = -1;
-  g_cookedWaiting = -1;
+  g_shared.inFd = -1;
+  g_shared.cookedWaiting = -1;
   if (::tcgetattr(inFd, &settings) == 0) {
-    g_inFd = inFd;
-    g_saved[g_savedCount++] = SavedTerminal{inFd, settings};
+    g_shared.inFd = inFd;
+    g_shared.saved[g_shared.savedCount++] = SavedTerminal{inFd, settings};
     erase_ = settings.c_cc[VERASE] == _POSIX_VDISABLE ? 0 : settings.c_cc[VERASE];
   }
   if (!sameDevice(inFd, outFd) && ::tcgetattr(outFd, &settings) == 0) {
-    g_saved[g_savedCount++] = SavedTerminal{outFd, settings};
+    g_shared.saved[g_shared.savedCount++] = SavedTerminal{outFd, settings};
   }
 
-  if (::pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) g_wake[0] = g_wake[1] = -1;
+  // Each step's undo is pushed before the step is taken, so that it is owed from the start.
+  // The stack is empty here: the Terminal before, if any, has unwound it.
+  SetupStack& setup = g_shared.setup;
+  setup.push(closeWakePipe, nullptr);
+  if (::pipe2(g_shared.wake, O_CLOEXEC | O_NONBLOCK) != 0) g_shared.wake[0] = g_shared.wake[1] = -1;
+
+  setup.push(restoreSignalStack, nullptr);
   stack_t stack{};
-  stack.ss_sp = g_alternateStack;
-  stack.ss_size = sizeof g_alternateStack;
-  sigaltstack(&stack, nullptr);
+  stack.ss_sp = g_shared.alternateStack;
+  stack.ss_size = sizeof g_shared.alternateStack;
+  g_shared.stackSet = sigaltstack(&stack, &g_shared.previousStack) == 0;
+
+  setup.push(uninstallAll, nullptr);
   for (int s : kEndingSignals) install(s, onEnd, 0);
   for (int s : kCrashSignals) install(s, onEnd, SA_ONSTACK);
   install(SIGTSTP, onStop, SA_RESTART);
   install(SIGCONT, onContinue, SA_RESTART);
   install(SIGWINCH, onResize, SA_RESTART);
 
-  setRestoreBytes("\x1b[?25h");
+  setup.push(leaveRawMode, nullptr);
   // Keys typed before the program took the terminal went through its settings until now.
   enterRawMode(savedInputCooked());
-  g_hold = kRaw;
+
+  setRestoreBytes("\x1b[?25h");
+  setup.push(writeLeaveBytes, nullptr);
 }
 
 Terminal::~Terminal() {
-  giveBackNow();
-  uninstallAll();
-  for (int& fd : g_wake) {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-  }
-  g_savedCount = 0;
+  g_shared.setup.unwind(0);
+  g_shared.savedCount = 0;
 }
 
 TerminalSize Terminal::size() const {
@@ -347,8 +391,8 @@ TerminalSize Terminal::size() const {
 }
 
 Terminal::Wake Terminal::wait(int milliseconds) {
-  pollfd fds[2] = {{in_, POLLIN, 0}, {g_wake[0], POLLIN, 0}};
-  const int n = ::poll(fds, g_wake[0] >= 0 ? 2 : 1, milliseconds);
+  pollfd fds[2] = {{in_, POLLIN, 0}, {g_shared.wake[0], POLLIN, 0}};
+  const int n = ::poll(fds, g_shared.wake[0] >= 0 ? 2 : 1, milliseconds);
   if (n < 0) return Wake::Signal;  // interrupted: the caller looks at the flags
   if (n == 0) return Wake::Timeout;
   if (fds[0].revents != 0) input_ = Input::Ready;
@@ -360,8 +404,8 @@ Terminal::Wake Terminal::wait(int milliseconds) {
 }
 
 void Terminal::sleep(int milliseconds) {
-  pollfd fd{g_wake[0], POLLIN, 0};
-  if (::poll(&fd, g_wake[0] >= 0 ? 1 : 0, milliseconds) > 0) drainWake();
+  pollfd fd{g_shared.wake[0], POLLIN, 0};
+  if (::poll(&fd, g_shared.wake[0] >= 0 ? 1 : 0, milliseconds) > 0) drainWake();
 }
 
 bool Terminal::read(std::string& into) {
@@ -370,8 +414,8 @@ bool Terminal::read(std::string& into) {
     pollfd fd{in_, POLLIN, 0};
     if (::poll(&fd, 1, 0) <= 0) return false;
   }
-  if (g_cookedWaiting.load(std::memory_order_relaxed) >= 0) {
-    cooked_ = static_cast<std::size_t>(g_cookedWaiting.exchange(-1));
+  if (g_shared.cookedWaiting.load(std::memory_order_relaxed) >= 0) {
+    cooked_ = static_cast<std::size_t>(g_shared.cookedWaiting.exchange(-1));
   }
   char buffer[4096];
   const ssize_t n = ::read(in_, buffer, sizeof buffer);
@@ -395,7 +439,7 @@ bool Terminal::read(std::string& into) {
 void Terminal::discardInput() {
   ::tcflush(in_, TCIFLUSH);
   cooked_ = 0;
-  g_cookedWaiting = -1;
+  g_shared.cookedWaiting = -1;
   input_ = Input::Unknown;
 }
 
@@ -413,31 +457,33 @@ void Terminal::write(std::string_view bytes) {
 }
 
 bool Terminal::takeResized() {
-  return g_resized.exchange(false);
+  return g_shared.resized.exchange(false);
 }
 bool Terminal::takeContinued() {
-  return g_continued.exchange(false);
+  return g_shared.continued.exchange(false);
 }
 
 void Terminal::setRestoreBytes(std::string_view bytes) {
   // Fill the buffer the handlers do not use, then switch over.
-  const int next = 1 - g_restoreIndex.load();
+  const int next = 1 - g_shared.restoreIndex.load();
   const std::size_t length = std::min(bytes.size(), kRestoreCapacity);
-  std::memcpy(g_restore[next], bytes.data(), length);
-  g_restoreLength[next] = length;
-  g_restoreIndex = next;
+  std::memcpy(g_shared.restore[next], bytes.data(), length);
+  g_shared.restoreLength[next] = length;
+  g_shared.restoreIndex = next;
 }
 
 void Terminal::giveBack(std::string_view finalBytes) {
-  if (g_hold != kRaw) return;
+  SetupStack& setup = g_shared.setup;
+  if (setup.depth() != kTerminalTaken) return;
   write(finalBytes);
-  // From here a signal puts back the settings only; a stop meanwhile has given back all.
-  int raw = kRaw;
-  if (!g_hold.compare_exchange_strong(raw, kSettingsOnly)) return;
+  // The final bytes end with the renderer's undo: from here a signal puts back the settings
+  // only. A stop meanwhile has given back all.
+  if (!setup.drop(kTerminalTaken)) return;
   stopHereForTests(1);
-  restoreSettings();
+  // The settings stay owed until they are back.
+  setup.undoOnly(kRawMode);
   stopHereForTests(2);
-  g_hold = kNothing;
+  setup.drop(kRawMode);
 }
 
 }  // namespace console

@@ -1,7 +1,8 @@
 #pragma once
 // The thin system layer under the console on a real terminal: raw mode, the terminal's size,
 // waiting for bytes, one write per step, and the terminal given back on every way out,
-// signals and crashes included. Only one Terminal exists at a time.
+// signals and crashes included: what it sets up is a stack of steps with their undos
+// (setup_stack.h), the leave bytes on top. Only one Terminal exists at a time.
 
 #include <cstdint>
 #include <string>
@@ -44,7 +45,8 @@ class Terminal final : public TerminalDevice {
   bool takeResized() override;
   bool takeContinued() override;
 
-  // What a signal handler sends before it gives the terminal back.
+  // What a signal handler or an unexpected end (an exception) sends before it gives the
+  // settings back: the undo of what the drawing changed.
   void setRestoreBytes(std::string_view bytes) override;
   // The normal end: `finalBytes` (the last drawing and the restore sequence) in one write,
   // then the settings as they were.
