@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -21,6 +20,7 @@
 #include "console/platform/posix/descriptor_wait.h"
 #include "console/platform/posix/setup_stack.h"
 #include "console/platform/terminal_types.h"
+#include "console/values/ascii.h"
 
 namespace console {
 
@@ -313,8 +313,8 @@ TerminalTraits Terminal::traits() const {
   const std::string keep = previous ? previous : "C";
   if (std::setlocale(LC_CTYPE, "")) {
     std::string codeset = nl_langinfo(CODESET);
-    std::transform(codeset.begin(), codeset.end(), codeset.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    // Lowered by the ASCII rule: the locale's own lowering is what is being found out.
+    std::transform(codeset.begin(), codeset.end(), codeset.begin(), lowerAscii);
     traits.utf8 = codeset == "utf-8" || codeset == "utf8";
   } else {
     traits.utf8 = false;
