@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "console/platform/posix/standard_descriptors.h"
-#include "console/platform/posix/standard_streams.h"
+#include "console/posix/standard_descriptors.h"
+#include "console/posix/standard_streams.h"
 
 namespace app {
 

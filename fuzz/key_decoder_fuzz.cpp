@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/platform/key_decoder.h"
+#include "console/terminal/key_decoder.h"
 #include "console/screen/key.h"
 #include "fuzz_check.h"
 

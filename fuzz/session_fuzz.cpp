@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "console/console.h"
-#include "console/platform/console_io.h"
-#include "console/platform/key_decoder.h"
+#include "console/service/console.h"
+#include "console/io/console_io.h"
+#include "console/terminal/key_decoder.h"
 #include "console/values/clock.h"
 #include "console/values/random.h"
 #include "fuzz_check.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.h"
+#include "console/service/console.h"
 #include "console/values/random.h"
 #include "trainer/drill.h"
 

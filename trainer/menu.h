@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/console.h"
+#include "console/service/console.h"
 #include "console/values/random.h"
 
 namespace trainer {

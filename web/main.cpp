@@ -4,9 +4,9 @@
 #include <memory>
 #include <string_view>
 
-#include "console/console.h"
-#include "console/platform/output_buffer.h"
-#include "console/platform/terminal_io.h"
+#include "console/service/console.h"
+#include "console/io/output_buffer.h"
+#include "console/terminal/terminal_io.h"
 #include "console/values/random.h"
 #include "trainer/menu.h"
 #include "web/page_terminal.h"

@@ -3,7 +3,7 @@
 // as a POSIX terminal. Bytes go to and come from the page's script; the waits are asynchronous
 // (the program's stack is put aside while the page runs), so the page stays responsive.
 
-#include "console/platform/terminal_device.h"
+#include "console/terminal/terminal_device.h"
 
 namespace web {
 

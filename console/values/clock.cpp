@@ -15,7 +15,7 @@ ClockFunction currentClock = localTimeOfDay;
 
 TimeOfDay localTimeOfDay() {
   // Through the C library, so that a preloaded fake clock is honoured. The one system call
-  // outside console/platform: the web build shares it (see the README's Layout).
+  // outside console/posix: the web build shares it (see the README's Layout).
   timeval now{};
   gettimeofday(&now, nullptr);
   tm local{};

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/platform/console_io.h"
+#include "console/io/console_io.h"
 
 namespace testing_support {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "console/console.h"
+#include "console/service/console.h"
 #include "console/values/random.h"
 #include "support/memory_io.h"
 #include "trainer/menu.h"

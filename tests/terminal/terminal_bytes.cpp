@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "console/platform/renderer.h"
+#include "console/terminal/renderer.h"
 #include "console/screen/screen.h"
 #include "pty_session.h"
 

@@ -1,7 +1,7 @@
 // Console over its output kinds: the screen, the stream, the stream while lines are edited on
 // the input's terminal, and the lines a terminal edits itself.
 
-#include "console/console.h"
+#include "console/service/console.h"
 
 #include <gtest/gtest.h>
 

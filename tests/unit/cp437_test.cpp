@@ -1,6 +1,6 @@
 // The code page 437 table against Unicode, both ways.
 
-#include "console/platform/cp437.h"
+#include "console/terminal/cp437.h"
 
 #include <gtest/gtest.h>
 

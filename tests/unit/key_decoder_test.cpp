@@ -1,7 +1,7 @@
 // Terminal bytes to PC keys: the sequences of each terminal family, fed whole, byte by byte
 // and split at every point, plus the timeout, UTF-8 and cursor-report paths.
 
-#include "console/platform/key_decoder.h"
+#include "console/terminal/key_decoder.h"
 
 #include <gtest/gtest.h>
 

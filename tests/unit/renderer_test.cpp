@@ -1,7 +1,7 @@
 // The renderer's output is fed into a small VT emulator that knows only the sequences the
 // renderer may use and flags anything else; the emulated terminal must then show the screen.
 
-#include "console/platform/renderer.h"
+#include "console/terminal/renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "console/platform/cp437.h"
+#include "console/terminal/cp437.h"
 #include "console/screen/screen.h"
 
 namespace console {

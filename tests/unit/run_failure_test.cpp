@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
+#include "console/service/console.h"
 #include "console/values/single.h"
 #include "support/memory_io.h"
 #include "support/session.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/platform/renderer.h"
-#include "console/platform/terminal_types.h"
+#include "console/terminal/renderer.h"
+#include "console/terminal/terminal_types.h"
 #include "console/screen/screen.h"
 
 namespace console {

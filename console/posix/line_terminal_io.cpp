@@ -1,0 +1,114 @@
+#include "console/posix/line_terminal_io.h"
+
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <ctime>
+
+#include "console/values/run_failure.h"
+
+namespace console {
+
+namespace {
+
+std::atomic<bool> g_interrupt{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+void onInterrupt(int) {
+  g_interrupt = true;
+}
+
+constexpr std::uint8_t kEnter = 13;
+constexpr std::uint8_t kCtrlC = 3;
+
+}  // namespace
+
+LineTerminalIo::LineTerminalIo(int inFd, int outFd, bool outputIsTerminal)
+    : in_(inFd), outputTerminal_(outputIsTerminal), sink_(outFd), out_(sink_) {
+  g_interrupt = false;
+  // SIGINT stays blocked except inside the wait, so that one arriving at any other moment is
+  // taken by the next wait instead of being missed just before it.
+  sigset_t block;
+  sigemptyset(&block);
+  sigaddset(&block, SIGINT);
+  sigprocmask(SIG_BLOCK, &block, &previousMask_);
+  struct sigaction previous {};
+  sigaction(SIGINT, nullptr, &previous);
+  // Ignored when the program started (nohup, a background job): it stays ignored.
+  if (previous.sa_handler != SIG_IGN) {
+    struct sigaction action {};
+    action.sa_handler = onInterrupt;
+    sigemptyset(&action.sa_mask);
+    handlerInstalled_ = sigaction(SIGINT, &action, &previousAction_) == 0;
+  }
+}
+
+LineTerminalIo::~LineTerminalIo() {
+  try {
+    out_.flush();
+  } catch (const ProgramEnd&) {
+  }
+  if (handlerInstalled_) sigaction(SIGINT, &previousAction_, nullptr);
+  sigprocmask(SIG_SETMASK, &previousMask_, nullptr);
+}
+
+bool LineTerminalIo::fillLine() {
+  line_.clear();
+  next_ = 0;
+  for (;;) {
+    if (g_interrupt.exchange(false)) {
+      pending_.clear();  // the terminal dropped its half-typed line as well
+      line_.push_back(static_cast<char>(kCtrlC));
+      return true;
+    }
+    const std::size_t end = pending_.find('\n');
+    if (end != std::string::npos) {
+      line_.assign(pending_, 0, end);
+      line_.push_back(static_cast<char>(kEnter));
+      pending_.erase(0, end + 1);
+      return true;
+    }
+    if (ended_) return false;
+    out_.flush();
+    pollfd fd{in_, POLLIN, 0};
+    sigset_t open = previousMask_;
+    sigdelset(&open, SIGINT);
+    const int n = ::ppoll(&fd, 1, nullptr, &open);
+    if (n < 0) continue;  // a signal: the loop looks at the flag
+    char buffer[4096];
+    const ssize_t got = ::read(in_, buffer, sizeof buffer);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (got <= 0) {
+      ended_ = true;  // end of file (Ctrl-D on an empty line), or the terminal hung up
+      continue;
+    }
+    pending_.append(buffer, static_cast<std::size_t>(got));
+  }
+}
+
+std::optional<Key> LineTerminalIo::readKey(const Screen&) {
+  if (next_ >= line_.size() && !fillLine()) {
+    out_.flush();
+    return std::nullopt;
+  }
+  return Key::character(static_cast<std::uint8_t>(line_[next_++]));
+}
+
+void LineTerminalIo::discardTypeAhead() {
+  ::tcflush(in_, TCIFLUSH);
+  pending_.clear();
+  line_.clear();
+  next_ = 0;
+}
+
+void LineTerminalIo::pause(const Screen&, int milliseconds) {
+  out_.flush();
+  timespec left{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+  while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace console

@@ -1,0 +1,513 @@
+#include "console/terminal/renderer.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <span>
+#include <string>
+#include <utility>
+
+#include "console/terminal/cp437.h"
+
+// Every control sequence the renderer sends (ESC = 0x1B, CSI = ESC [):
+//   CSI 0;37;40 m   light grey on black (attribute 7), sent once before the first drawing
+//   CSI 0 m         default colours, when the terminal is given back
+//   OSC 12;7 BEL    cursor colour: palette colour 7, the text's (rxvt-unicode only), with
+//   OSC 12;c BEL    the terminal's own colour c given back
+//   OSC 10;rgb:c0c0/c0c0/c0c0 BEL   mlterm: default foreground (its cursor's colour)
+//   OSC 10;c BEL    light grey, with the terminal's own c given back
+//   CSI H, CSI r;c H, CSI r H   cursor position (CUP)
+//   CSI n A / CSI n B / CSI n C / CSI n D   cursor up / down / right / left (n left out for 1)
+//   CSI n G         cursor to column n (CHA)
+//   BS, CR, LF      one left, column 1, one down (LF at the bottom of the scroll region scrolls)
+//   CSI 2 J         erase the whole terminal (full redraw; at the end on a cleared screen,
+//                   after CSI 0 m, so that it is left in the terminal's own colours)
+//   CSI K           erase to the end of the row (only where erasing fills with the background)
+//   CSI 1;b r       scroll region rows 1 to b (DECSTBM); CSI r gives back the whole screen
+//   ESC 7 / ESC 8   save / restore the cursor around resetting the scroll region (DECSC/DECRC)
+//   CSI ? 25 l / h  hide / show the cursor
+//   CSI 3 SP q, CSI 1 SP q, CSI 0 SP q   underline / block / the terminal's default (DECSCUSR)
+//   CSI n SP q      the style n the terminal reported at start, given back
+//   CSI ? 2004 h / l                    bracketed paste on / off
+//   CSI ? 1000 h CSI ? 1006 h / CSI ? 1006 l CSI ? 1000 l   mouse reports on / off (st)
+//   CSI ? 2 c, CSI ? 4 c, CSI ? 0 c      underline / lower half / default (Linux console)
+// Text goes out as printable ASCII or UTF-8; a cell never sends a control byte.
+
+namespace console {
+
+namespace {
+
+constexpr Cell kBlank{};
+constexpr Screen::Row kBlankRow{};
+constexpr int kWindowRows = Screen::kWindowBottom;
+
+bool isBlank(const Cell& cell) {
+  return cell.ch == ' ' || cell.ch == 0;
+}
+
+// n >= 0: rows, columns and counts.
+void appendNumber(std::string& out, int n) {
+  if (n >= 10) appendNumber(out, n / 10);
+  out += static_cast<char>('0' + n % 10);
+}
+
+int digitCount(int n) {
+  int count = 1;
+  for (; n >= 10; n /= 10) ++count;
+  return count;
+}
+
+// CSI n X with n left out when it is 1.
+std::string csiCount(int n, char final) {
+  std::string s = "\x1b[";
+  if (n != 1) appendNumber(s, n);
+  s += final;
+  return s;
+}
+
+void appendCursorPosition(std::string& out, int row, int column) {
+  out += "\x1b[";
+  if (row != 1 || column != 1) appendNumber(out, row);
+  if (column != 1) {
+    out += ';';
+    appendNumber(out, column);
+  }
+  out += 'H';
+}
+
+std::size_t cursorPositionLength(int row, int column) {
+  int length = 3;
+  if (row != 1 || column != 1) length += digitCount(row);
+  if (column != 1) length += 1 + digitCount(column);
+  return static_cast<std::size_t>(length);
+}
+
+void keepShorter(std::string& best, std::string candidate) {
+  if (candidate.size() < best.size()) best = std::move(candidate);
+}
+
+}  // namespace
+
+CursorStyleForm cursorStyleFor(std::string_view term, bool inTmux, bool inScreen) {
+  if (term.starts_with("linux")) return CursorStyleForm::LinuxConsole;
+  // The VT100 to VT420 have no cursor styles; the VT510 and later do.
+  if (term.size() > 2 && term.starts_with("vt") && term[2] >= '0' && term[2] <= '9' &&
+      std::atoi(std::string(term.substr(2)).c_str()) < 510) {
+    return CursorStyleForm::None;
+  }
+  if (term.starts_with("tmux")) return CursorStyleForm::Decscusr;
+  if (term.starts_with("screen")) {
+    return inTmux && !inScreen ? CursorStyleForm::Decscusr : CursorStyleForm::None;
+  }
+  if (term.empty() || term == "dumb") return CursorStyleForm::None;
+  return CursorStyleForm::Decscusr;
+}
+
+bool cursorDrawnInForeground(std::string_view term) {
+  return term.starts_with("rxvt");
+}
+
+bool mltermForegroundCursor(std::string_view term, bool mltermVariable, bool inTmux,
+                            bool inScreen) {
+  if (term.starts_with("mlterm")) return true;
+  if (!mltermVariable || cursorDrawnInForeground(term) || inTmux) return false;
+  return !(inScreen && term.starts_with("screen"));
+}
+
+std::string cursorColourBackFor(std::string_view term, std::string_view reported,
+                                std::string_view colorFgBg) {
+  if (!cursorDrawnInForeground(term)) return {};
+  if (!reported.empty()) return std::string(reported);
+  // "fg;bg" or "fg;xpm;bg"; only a palette number can be set back.
+  const std::string_view fg = colorFgBg.substr(0, colorFgBg.find(';'));
+  const bool number =
+      !fg.empty() && fg.size() <= 2 &&
+      std::all_of(fg.begin(), fg.end(), [](char c) { return c >= '0' && c <= '9'; });
+  // The terminal takes 0 to 15 as its palette colours.
+  return number && std::stoi(std::string(fg)) < 16 ? std::string(fg) : std::string();
+}
+
+bool backgroundEraseFor(std::string_view term, bool inTmux, bool inScreen) {
+  if (term.starts_with("screen")) return inTmux && !inScreen;
+  return term != "vt100";
+}
+
+Renderer::Renderer(TerminalTraits traits, int cursorRow, int cursorColumn)
+    : traits_(std::move(traits)), row_(cursorRow), column_(cursorRow > 0 ? cursorColumn : 0) {
+  for (auto& row : front_) row.fill(kBlank);
+  // The end of the restore sequence, built once for each case: the sequence is built again
+  // after every step.
+  const std::string shape =
+      traits_.cursorStyle == CursorStyleForm::LinuxConsole
+          ? "\x1b[?0c"
+          : "\x1b[" + (traits_.cursorStyleBack.empty() ? "0" : traits_.cursorStyleBack) + " q";
+  std::string modes;
+  if (traits_.mouseReports) modes += "\x1b[?1006l\x1b[?1000l";
+  if (traits_.bracketedPaste) modes += "\x1b[?2004l";
+  for (std::size_t i = 0; i < restoreTails_.size(); ++i) {
+    restoreTails_[i] = ((i & 1) ? shape : "") + ((i & 2) ? modes : "") + "\x1b[?25h";
+  }
+}
+
+std::string_view Renderer::glyph(std::uint8_t byte) const {
+  return cellGlyph(byte, traits_.utf8);
+}
+
+void Renderer::invalidate() {
+  frontValid_ = false;
+  row_ = column_ = 0;
+  cursorVisible_ = true;
+  shapeSent_ = CursorShape::Hidden;
+  coloursSet_ = false;
+  modesSet_ = false;
+  regionBottom_ = -1;
+}
+
+std::string Renderer::restoreSequence() const {
+  std::string s;
+  appendRestoreSequence(s);
+  return s;
+}
+
+void Renderer::appendRestoreSequence(std::string& s) const {
+  if (regionBottom_ != 0)
+    s += "\x1b"
+         "7\x1b[r\x1b"
+         "8";
+  if (coloursSet_) s += "\x1b[0m";
+  if (coloursSet_ && !traits_.cursorColourBack.empty()) {
+    s += "\x1b]12;" + traits_.cursorColourBack + "\a";
+  } else if (coloursSet_ && !traits_.foregroundBack.empty()) {
+    s += "\x1b]10;" + traits_.foregroundBack + "\a";
+  }
+  s += restoreTails_[(shapeSent_ != CursorShape::Hidden ? 1u : 0u) | (modesSet_ ? 2u : 0u)];
+}
+
+void Renderer::appendLeaveSequence(std::string& s) const {
+  // Sent by a handler that may run before this step's bytes are out, while the margins of the
+  // step before are still in force: the whole screen is given back in any case.
+  if (regionBottom_ == 0) s += "\0337\033[r\0338";  // ESC 7, CSI r, ESC 8
+  appendRestoreSequence(s);
+  // With the terminal's content or cursor unknown, the bottom row: the line feed then scrolls
+  // rather than let anything be written over.
+  int last = visibleRows_;
+  if (frontValid_ && row_ > 0) {
+    last = row_;
+    for (int r = visibleRows_; r > row_; --r) {
+      const auto& cells = front_[static_cast<std::size_t>(top_ + r - 2)];
+      const auto first = cells.begin() + (left_ - 1);
+      // Most rows below the cursor hold the blanks a clear leaves: compared in one go.
+      const auto size = static_cast<std::size_t>(visibleColumns_) * sizeof(Cell);
+      if (std::memcmp(&*first, kBlankRow.data(), size) == 0) continue;
+      if (std::any_of(first, first + visibleColumns_, [](const Cell& c) { return !isBlank(c); })) {
+        last = r;
+        break;
+      }
+    }
+  }
+  // The scroll region is the whole screen again: a line feed on the bottom row scrolls it.
+  appendCursorPosition(s, last, 1);
+  s += '\n';
+}
+
+void Renderer::fullClear(std::string& out) {
+  out += "\x1b[H\x1b[2J";
+  moved_ = true;
+  row_ = column_ = 1;
+  for (auto& row : front_) row.fill(kBlank);
+  unpainted_.fill(!traits_.backgroundErase);
+  frontValid_ = true;
+}
+
+void Renderer::setRegion(int bottom, std::string& out) {
+  if (bottom == 0) {
+    out += "\x1b[r";
+  } else {
+    out += "\x1b[1;";
+    appendNumber(out, bottom);
+    out += 'r';
+  }
+  regionBottom_ = bottom;
+  moved_ = true;
+  row_ = column_ = 1;  // setting the margins homes the cursor
+}
+
+// Scrolls the part of the text window that the terminal shows, by the terminal itself.
+void Renderer::scroll(int count, std::string& out) {
+  if (top_ > kWindowRows) return;
+  const int shown = std::min(kWindowRows, top_ + visibleRows_ - 1) - top_ + 1;
+  if (shown < 2) return;  // a single row is cheaper to draw again
+  count = std::min(count, shown);
+  const int bottom = shown == size_.rows ? 0 : shown;
+  if (regionBottom_ != bottom) setRegion(bottom, out);
+  moveTo(shown, column_ > 0 ? column_ : 1, out);
+  out.append(static_cast<std::size_t>(count), '\n');
+  for (int i = 0; i < shown; ++i) {
+    const auto at = static_cast<std::size_t>(top_ - 1 + i);
+    if (i + count < shown) {
+      front_[at] = front_[at + static_cast<std::size_t>(count)];
+      unpainted_[at] = unpainted_[at + static_cast<std::size_t>(count)];
+    } else {
+      front_[at].fill(kBlank);
+      unpainted_[at] = !traits_.backgroundErase;
+    }
+  }
+}
+
+std::string_view cellGlyph(std::uint8_t byte, bool utf8) {
+  static constexpr std::string_view kPrintable =
+      " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`"
+      "abcdefghijklmnopqrstuvwxyz{|}~";
+  if (byte >= 32 && byte < 127) return kPrintable.substr(byte - 32u, 1);
+  if (byte == 0) return " ";
+  return utf8 ? cp437Glyph(byte) : std::string_view("?");
+}
+
+void appendCursorMove(const CursorMove& move, std::span<const Cell> shownRow, bool utf8,
+                      std::string& out) {
+  const int row = move.toRow;
+  const int column = move.toColumn;
+  const int fromRow = move.fromRow;
+  const int fromColumn = move.fromColumn;
+  if (row == fromRow && column == fromColumn) return;
+  // A step or three back on the row, as an echo takes: the backspaces beat every other move
+  // below (each of those takes four bytes, or one more than the column), and are the cheapest
+  // to find.
+  if (row == fromRow && column < fromColumn && fromColumn - column <= 3 &&
+      column > fromColumn - column) {
+    out.append(static_cast<std::size_t>(fromColumn - column), '\b');
+    return;
+  }
+  std::string best;  // the shortest move relative to the cursor; empty: none
+  if (fromRow > 0) {
+    std::string vertical;
+    bool canMove = true;
+    if (row != fromRow) {
+      // CUU/CUD stop at the margins, LF scrolls at the bottom one: stay on one side.
+      const int bottom = move.regionBottom;
+      const bool sameSide = bottom == 0 || (bottom > 0 && (fromRow <= bottom) == (row <= bottom));
+      canMove = sameSide;
+      if (row > fromRow) {
+        const int n = row - fromRow;
+        vertical = n <= 3 ? std::string(static_cast<std::size_t>(n), '\n') : csiCount(n, 'B');
+      } else {
+        vertical = csiCount(fromRow - row, 'A');
+      }
+    }
+    if (canMove) {
+      // Rewriting the cells the terminal already shows is a move too. It takes a byte a cell
+      // at least, so it is only built when it can be the shorter.
+      auto keepRewrite = [&](std::string& shortest, std::string_view prefix, int from) {
+        if (prefix.size() + static_cast<std::size_t>(column - from) >= shortest.size()) return;
+        std::string s(prefix);
+        for (int c = from; c < column; ++c) {
+          s += cellGlyph(shownRow[static_cast<std::size_t>(c - 1)].ch, utf8);
+        }
+        keepShorter(shortest, std::move(s));
+      };
+      std::string horizontal = "\r";
+      if (column != 1) {
+        horizontal += csiCount(column - 1, 'C');
+        keepRewrite(horizontal, "\r", 1);
+        keepShorter(horizontal, csiCount(column, 'G'));
+      }
+      if (fromColumn > 0) {
+        if (column == fromColumn) {
+          horizontal.clear();
+        } else if (column < fromColumn) {
+          const int n = fromColumn - column;
+          keepShorter(horizontal,
+                      n <= 4 ? std::string(static_cast<std::size_t>(n), '\b') : csiCount(n, 'D'));
+        } else {
+          keepShorter(horizontal, csiCount(column - fromColumn, 'C'));
+          keepRewrite(horizontal, "", fromColumn);
+        }
+      }
+      best = vertical + horizontal;
+    }
+  }
+  // The cursor position, unless a relative move is shorter.
+  if (!best.empty() && best.size() < cursorPositionLength(row, column)) {
+    out += best;
+  } else {
+    appendCursorPosition(out, row, column);
+  }
+}
+
+void Renderer::moveTo(int row, int column, std::string& out) {
+  if (row == row_ && column == column_) return;
+  const auto shown = std::span<const Cell>(front_[static_cast<std::size_t>(row + top_ - 2)])
+                         .subspan(static_cast<std::size_t>(left_ - 1));
+  appendCursorMove({row_, column_, row, column, regionBottom_}, shown, traits_.utf8, out);
+  moved_ = true;
+  row_ = row;
+  column_ = column;
+}
+
+void Renderer::print(const Cell& cell, int gridRow, int gridColumn, std::string& out) {
+  out += glyph(cell.ch);
+  printed_ = true;
+  front_[static_cast<std::size_t>(gridRow - 1)][static_cast<std::size_t>(gridColumn - 1)] = cell;
+  ++column_;
+  if (column_ > size_.columns) column_ = 0;  // the terminal now waits to wrap
+}
+
+void Renderer::drawRow(const Screen& screen, int gridRow, std::string& out) {
+  const auto& back = screen.rowAt(gridRow);
+  auto& front = front_[static_cast<std::size_t>(gridRow - 1)];
+  const int first = left_;
+  const int last = left_ + visibleColumns_ - 1;
+  auto at = [](const Screen::Row& row, int column) -> const Cell& {
+    return row[static_cast<std::size_t>(column - 1)];
+  };
+
+  const bool unpainted = unpainted_[static_cast<std::size_t>(gridRow - 1)];
+  unpainted_[static_cast<std::size_t>(gridRow - 1)] = false;
+
+  // Cells `from` to `to` hold the changes; outside them the terminal shows the row already.
+  int from = first;
+  int to = last;
+  if (!unpainted) {
+    while (from <= last && at(back, from) == at(front, from)) ++from;
+    if (from > last) return;
+    while (at(back, to) == at(front, to)) --to;
+  }
+
+  // From `blankFrom` on, the row is blank: erase it in one go when that beats drawing blanks.
+  // Only a row whose last change is a blank can gain.
+  int blankFrom = last + 1;
+  int changedAfter = 0;
+  if (traits_.backgroundErase && isBlank(at(back, to))) {
+    while (blankFrom > first && isBlank(at(back, blankFrom - 1))) --blankFrom;
+    for (int c = std::max(blankFrom, from); c <= to; ++c) {
+      changedAfter += at(back, c) != at(front, c);
+    }
+  }
+  const bool erase = changedAfter >= 2;
+  const int drawUpTo = erase ? blankFrom - 1 : to;
+
+  const int terminalRow = gridRow - top_ + 1;
+  for (int c = from; c <= drawUpTo; ++c) {
+    if (!unpainted && at(back, c) == at(front, c)) continue;
+    moveTo(terminalRow, c - left_ + 1, out);
+    print(at(back, c), gridRow, c, out);
+  }
+  if (erase) {
+    moveTo(terminalRow, blankFrom - left_ + 1, out);
+    out += "\x1b[K";
+    printed_ = true;
+    for (int c = blankFrom; c <= last; ++c) front[static_cast<std::size_t>(c - 1)] = at(back, c);
+  }
+}
+
+void Renderer::render(const Screen& screen, TerminalSize size, std::string& out) {
+  draw(screen, size, screen.cursorShape(), CursorUse::Show, out);
+}
+
+void Renderer::finish(const Screen& screen, TerminalSize size, std::string& out) {
+  draw(screen, size, CursorShape::Underline, CursorUse::PlaceOnly, out);
+  out += restoreSequence();
+  // An end on the cleared screen leaves nothing to keep: the whole terminal in its own colours,
+  // for what the shell writes next (a light terminal's own background, and a cursor drawn in
+  // its foreground seen on it). Text that is left stays as it stands.
+  const bool windowBlank = std::all_of(screen.rows().begin(), screen.rows().begin() + kWindowRows,
+                                       [](const Screen::Row& row) { return row == kBlankRow; });
+  if (windowBlank) out += "\x1b[2J";
+  shapeSent_ = CursorShape::Hidden;
+  coloursSet_ = false;
+  modesSet_ = false;
+  regionBottom_ = 0;
+  cursorVisible_ = true;
+}
+
+void Renderer::draw(const Screen& screen, TerminalSize size, CursorShape shape, CursorUse use,
+                    std::string& out) {
+  const bool keepShape = use == CursorUse::PlaceOnly;
+  if (size.rows <= 0 || size.columns <= 0) size = TerminalSize{24, 80};
+  const int visibleRows = std::min(Screen::kRows, size.rows);
+  const int visibleColumns = std::min(Screen::kColumns, size.columns);
+  const int cursorColumn = std::min(screen.cursorColumn(), Screen::kColumns);
+  int top = screen.cursorRow() > visibleRows ? screen.cursorRow() - visibleRows + 1 : 1;
+  // On fewer rows than 25 the key-label line, once asked for, is held at the bottom whenever
+  // the cursor's row fits above it.
+  if (screen.keyLabels() && screen.cursorRow() >= Screen::kRows - visibleRows + 1) {
+    top = Screen::kRows - visibleRows + 1;
+  }
+  const int left = cursorColumn > visibleColumns ? cursorColumn - visibleColumns + 1 : 1;
+
+  const bool resized = !(size == size_);
+  const bool full =
+      !frontValid_ || screen.clears() != clears_ || resized || top != top_ || left != left_;
+  if (resized && regionBottom_ != 0) regionBottom_ = -1;
+  size_ = size;
+  top_ = top;
+  left_ = left;
+  visibleRows_ = visibleRows;
+  visibleColumns_ = visibleColumns;
+
+  std::string body;
+  moved_ = false;
+  printed_ = false;
+  if (full) {
+    fullClear(body);
+  } else if (screen.scrolls() != scrolls_) {
+    scroll(static_cast<int>(std::min<std::uint64_t>(screen.scrolls() - scrolls_, Screen::kRows)),
+           body);
+  }
+  clears_ = screen.clears();
+  scrolls_ = screen.scrolls();
+  for (int r = top; r < top + visibleRows; ++r) {
+    // A row that has not changed since it was drawn is on the terminal as it stands.
+    const auto index = static_cast<std::size_t>(r - 1);
+    if (!full && screen.rowChanges(r) == drawnChanges_[index]) continue;
+    drawRow(screen, r, body);
+    drawnChanges_[index] = screen.rowChanges(r);
+  }
+  // Printing that goes on from where the cursor stands and ends where it is wanted needs no
+  // hiding; printing anywhere else does.
+  const bool jumped = moved_;
+  if (!body.empty() && !coloursSet_) {
+    if (!traits_.cursorColourBack.empty()) {
+      body.insert(0, "\x1b[0;37;40m\x1b]12;7\a");
+    } else if (!traits_.foregroundBack.empty()) {
+      body.insert(0, "\x1b[0;37;40m\x1b]10;rgb:c0c0/c0c0/c0c0\a");
+    } else {
+      body.insert(0, "\x1b[0;37;40m");
+    }
+    coloursSet_ = true;
+  }
+
+  std::string tail;
+  const bool show = shape != CursorShape::Hidden;
+  if (show) {
+    moved_ = false;
+    moveTo(screen.cursorRow() - top + 1, cursorColumn - left + 1, tail);
+    if (!keepShape && shapeSent_ != shape && traits_.cursorStyle != CursorStyleForm::None) {
+      const bool underline = shape == CursorShape::Underline;
+      if (traits_.cursorStyle == CursorStyleForm::LinuxConsole) {
+        tail += underline ? "\x1b[?2c" : "\x1b[?4c";
+      } else {
+        tail += underline ? "\x1b[3 q" : "\x1b[1 q";
+      }
+      shapeSent_ = shape;
+    }
+  }
+  const bool hide = cursorVisible_ && (!show || (printed_ && (jumped || moved_)));
+  if (hide) {
+    out += "\x1b[?25l";
+    cursorVisible_ = false;
+  }
+  if (!modesSet_ && !keepShape) {
+    if (traits_.bracketedPaste) out += "\x1b[?2004h";
+    if (traits_.mouseReports) out += "\x1b[?1000h\x1b[?1006h";
+    modesSet_ = true;  // with nothing to set, nothing is turned off
+  }
+  out += body;
+  out += tail;
+  if (show && !cursorVisible_ && !keepShape) {
+    out += "\x1b[?25h";
+    cursorVisible_ = true;
+  }
+}
+
+}  // namespace console

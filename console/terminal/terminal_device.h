@@ -1,0 +1,57 @@
+#pragma once
+// The thin layer under TerminalIo: bytes in and out, waiting with a timeout, the size and the
+// flags raised from outside, and the terminal given back. Everything above it (the decoder,
+// the renderer, the Esc wait) is the same code whatever implements it: a POSIX terminal here,
+// a terminal emulator in a web page in the web build.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "console/terminal/renderer.h"
+
+namespace console {
+
+class TerminalDevice {
+ public:
+  virtual ~TerminalDevice() = default;
+
+  // What the terminal says; 0x0 when it does not know.
+  virtual TerminalSize size() const = 0;
+  // What the Backspace key sends; 0 when there is none.
+  virtual std::uint8_t eraseCharacter() const = 0;
+  // Whether the terminal takes UTF-8 and which cursor-shape sequences it takes.
+  virtual TerminalTraits traits() const = 0;
+  // Where the cursor stands at start (row, column from 1) when that is known without asking
+  // the terminal; otherwise TerminalIo asks, which costs a round trip.
+  virtual std::optional<std::pair<int, int>> knownCursor() const { return std::nullopt; }
+
+  enum class Wake : std::uint8_t { Input, Signal, Timeout };
+  // Waits up to `milliseconds` (-1: no limit) for input, a resize or a continue.
+  virtual Wake wait(int milliseconds) = 0;
+  // Waits for a resize or a continue only, input left where it is.
+  virtual void sleep(int milliseconds) = 0;
+  // Appends the bytes that can be had without waiting; true when there were any.
+  virtual bool read(std::string& into) = 0;
+  // The input has ended: end of file, hang-up or an error.
+  virtual bool ended() const = 0;
+  // Drops the keys typed ahead that have not been read yet.
+  virtual void discardInput() = 0;
+
+  // Writes everything, normally in one call; a terminal that is gone is ignored.
+  virtual void write(std::string_view bytes) = 0;
+
+  // Set when the size changed or the program was continued after a stop; taken once.
+  virtual bool takeResized() = 0;
+  virtual bool takeContinued() = 0;
+
+  // What is sent before the terminal is given back on an abrupt end.
+  virtual void setRestoreBytes(std::string_view bytes) = 0;
+  // The normal end: `finalBytes` (the last drawing and the restore sequence) in one write,
+  // then the settings as they were.
+  virtual void giveBack(std::string_view finalBytes) = 0;
+};
+
+}  // namespace console
