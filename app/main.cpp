@@ -2,9 +2,9 @@
 // terminal back on every end.
 
 #include "app/command_line.h"
-#include "console/service/console.h"
 #include "console/posix/open_console_io.h"
 #include "console/posix/standard_descriptors.h"
+#include "console/service/console.h"
 #include "console/values/random.h"
 #include "trainer/menu.h"
 

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/terminal/key_decoder.h"
 #include "console/screen/key.h"
+#include "console/terminal/key_decoder.h"
 #include "fuzz_check.h"
 
 namespace {

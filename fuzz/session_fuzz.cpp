@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "console/service/console.h"
 #include "console/io/console_io.h"
+#include "console/service/console.h"
 #include "console/terminal/key_decoder.h"
 #include "console/values/clock.h"
 #include "console/values/random.h"

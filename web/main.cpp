@@ -4,8 +4,8 @@
 #include <memory>
 #include <string_view>
 
-#include "console/service/console.h"
 #include "console/io/output_buffer.h"
+#include "console/service/console.h"
 #include "console/terminal/terminal_io.h"
 #include "console/values/random.h"
 #include "trainer/menu.h"

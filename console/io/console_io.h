@@ -1,5 +1,6 @@
 #pragma once
-// What Console needs from the device it runs on: keys in, the screen shown, bytes to the output stream.
+// What Console needs from the device it runs on: keys in, the screen shown, bytes to the
+// output stream.
 // One implementation drives files and pipes, another a real terminal.
 
 #include <optional>

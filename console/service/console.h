@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "console/service/output.h"
 #include "console/io/console_io.h"
 #include "console/screen/screen.h"
+#include "console/service/output.h"
 #include "console/values/run_failure.h"
 
 namespace console {

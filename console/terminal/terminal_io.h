@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "console/io/console_io.h"
-#include "console/terminal/key_decoder.h"
 #include "console/io/output_buffer.h"
+#include "console/terminal/key_decoder.h"
 #include "console/terminal/renderer.h"
 #include "console/terminal/terminal_device.h"
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "console/terminal/renderer.h"
 #include "console/screen/screen.h"
+#include "console/terminal/renderer.h"
 #include "pty_session.h"
 
 namespace {

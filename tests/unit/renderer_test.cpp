@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "console/terminal/cp437.h"
 #include "console/screen/screen.h"
+#include "console/terminal/cp437.h"
 
 namespace console {
 namespace {

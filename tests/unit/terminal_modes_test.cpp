@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "console/screen/screen.h"
 #include "console/terminal/renderer.h"
 #include "console/terminal/terminal_types.h"
-#include "console/screen/screen.h"
 
 namespace console {
 namespace {
