@@ -36,11 +36,11 @@ constexpr int kTimeout = 2;
 
 }  // namespace
 
-console::TerminalTraits PageTerminal::traits() const {
-  console::TerminalTraits traits;
-  traits.utf8 = true;
-  traits.cursorStyle = console::cursorStyleFor("xterm", false, false);
-  return traits;
+console::TerminalFacts PageTerminal::facts() const {
+  console::TerminalFacts facts;
+  facts.term = console::kPageTerminal;
+  facts.codeset = "UTF-8";
+  return facts;
 }
 
 PageTerminal::Wake PageTerminal::wait(int milliseconds) {

@@ -16,7 +16,7 @@ class PageTerminal final : public console::TerminalDevice {
   // The emulator's Backspace sends DEL.
   std::uint8_t eraseCharacter() const override { return 127; }
   // The browser has no TERM: the emulator is xterm-compatible and takes UTF-8.
-  console::TerminalTraits traits() const override;
+  console::TerminalFacts facts() const override;
   // The page resets the emulator before each start.
   std::optional<std::pair<int, int>> knownCursor() const override { return std::pair{1, 1}; }
 

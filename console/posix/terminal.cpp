@@ -19,8 +19,6 @@
 
 #include "console/posix/descriptor_wait.h"
 #include "console/posix/setup_stack.h"
-#include "console/terminal/terminal_types.h"
-#include "console/values/ascii.h"
 
 namespace console {
 
@@ -306,35 +304,34 @@ bool sameDevice(int a, int b) {
 
 }  // namespace
 
-TerminalTraits Terminal::traits() const {
-  TerminalTraits traits;
-  // Only the character set is asked for; the program keeps running in the "C" locale.
+namespace {
+
+std::string variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+// The locale's character set. Only it is asked for: the program keeps running in the "C"
+// locale.
+std::string localeCodeset() {
   const char* previous = std::setlocale(LC_CTYPE, nullptr);
   const std::string keep = previous ? previous : "C";
-  if (std::setlocale(LC_CTYPE, "")) {
-    std::string codeset = nl_langinfo(CODESET);
-    // Lowered by the ASCII rule: the locale's own lowering is what is being found out.
-    std::transform(codeset.begin(), codeset.end(), codeset.begin(), lowerAscii);
-    traits.utf8 = codeset == "utf-8" || codeset == "utf8";
-  } else {
-    traits.utf8 = false;
-  }
+  std::string codeset = std::setlocale(LC_CTYPE, "") ? nl_langinfo(CODESET) : "";
   std::setlocale(LC_CTYPE, keep.c_str());
-  const char* term = std::getenv("TERM");
-  const bool inTmux = std::getenv("TMUX") != nullptr;
-  const bool inScreen = std::getenv("STY") != nullptr;
-  traits.cursorStyle = cursorStyleFor(term ? term : "", inTmux, inScreen);
-  traits.cursorStyleQuery =
-      traits.cursorStyle == CursorStyleForm::Decscusr && cursorStyleQueryFor(term ? term : "");
-  traits.bracketedPaste = bracketedPasteFor(term ? term : "");
-  traits.mouseReports = mouseReportsFor(term ? term : "");
-  traits.backgroundErase = backgroundEraseFor(term ? term : "", inTmux, inScreen);
-  traits.cursorInForeground = cursorDrawnInForeground(term ? term : "");
-  const char* colorFgBg = std::getenv("COLORFGBG");
-  traits.cursorColourBack = cursorColourBackFor(term ? term : "", "", colorFgBg ? colorFgBg : "");
-  traits.foregroundCursor =
-      mltermForegroundCursor(term ? term : "", std::getenv("MLTERM") != nullptr, inTmux, inScreen);
-  return traits;
+  return codeset;
+}
+
+}  // namespace
+
+TerminalFacts Terminal::facts() const {
+  TerminalFacts facts;
+  facts.term = variable("TERM");
+  facts.inTmux = std::getenv("TMUX") != nullptr;
+  facts.inScreen = std::getenv("STY") != nullptr;
+  facts.mltermVariable = std::getenv("MLTERM") != nullptr;
+  facts.colorFgBg = variable("COLORFGBG");
+  facts.codeset = localeCodeset();
+  return facts;
 }
 
 Terminal::Terminal(int inFd, int outFd) : in_(inFd), out_(outFd) {

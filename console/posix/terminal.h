@@ -24,8 +24,8 @@ class Terminal final : public TerminalDevice {
   TerminalSize size() const override;
   // termios VERASE: what the Backspace key sends; 0 when there is none.
   std::uint8_t eraseCharacter() const override { return erase_; }
-  // Whether the locale's character set is UTF-8 and which cursor-shape sequences TERM takes.
-  TerminalTraits traits() const override;
+  // TERM, the multiplexers' and mlterm's variables, COLORFGBG and the locale's character set.
+  TerminalFacts facts() const override;
 
   // Waits up to `milliseconds` (-1: no limit) for input, a resize or a continue.
   Wake wait(int milliseconds) override;

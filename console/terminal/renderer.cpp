@@ -88,50 +88,6 @@ void keepShorter(std::string& best, std::string candidate) {
 
 }  // namespace
 
-CursorStyleForm cursorStyleFor(std::string_view term, bool inTmux, bool inScreen) {
-  if (term.starts_with("linux")) return CursorStyleForm::LinuxConsole;
-  // The VT100 to VT420 have no cursor styles; the VT510 and later do.
-  if (term.size() > 2 && term.starts_with("vt") && term[2] >= '0' && term[2] <= '9' &&
-      std::atoi(std::string(term.substr(2)).c_str()) < 510) {
-    return CursorStyleForm::None;
-  }
-  if (term.starts_with("tmux")) return CursorStyleForm::Decscusr;
-  if (term.starts_with("screen")) {
-    return inTmux && !inScreen ? CursorStyleForm::Decscusr : CursorStyleForm::None;
-  }
-  if (term.empty() || term == "dumb") return CursorStyleForm::None;
-  return CursorStyleForm::Decscusr;
-}
-
-bool cursorDrawnInForeground(std::string_view term) {
-  return term.starts_with("rxvt");
-}
-
-bool mltermForegroundCursor(std::string_view term, bool mltermVariable, bool inTmux,
-                            bool inScreen) {
-  if (term.starts_with("mlterm")) return true;
-  if (!mltermVariable || cursorDrawnInForeground(term) || inTmux) return false;
-  return !(inScreen && term.starts_with("screen"));
-}
-
-std::string cursorColourBackFor(std::string_view term, std::string_view reported,
-                                std::string_view colorFgBg) {
-  if (!cursorDrawnInForeground(term)) return {};
-  if (!reported.empty()) return std::string(reported);
-  // "fg;bg" or "fg;xpm;bg"; only a palette number can be set back.
-  const std::string_view fg = colorFgBg.substr(0, colorFgBg.find(';'));
-  const bool number =
-      !fg.empty() && fg.size() <= 2 &&
-      std::all_of(fg.begin(), fg.end(), [](char c) { return c >= '0' && c <= '9'; });
-  // The terminal takes 0 to 15 as its palette colours.
-  return number && std::stoi(std::string(fg)) < 16 ? std::string(fg) : std::string();
-}
-
-bool backgroundEraseFor(std::string_view term, bool inTmux, bool inScreen) {
-  if (term.starts_with("screen")) return inTmux && !inScreen;
-  return term != "vt100";
-}
-
 Renderer::Renderer(TerminalTraits traits, int cursorRow, int cursorColumn)
     : traits_(std::move(traits)), row_(cursorRow), column_(cursorRow > 0 ? cursorColumn : 0) {
   for (auto& row : front_) row.fill(kBlank);
@@ -140,7 +96,10 @@ Renderer::Renderer(TerminalTraits traits, int cursorRow, int cursorColumn)
   const std::string shape =
       traits_.cursorStyle == CursorStyleForm::LinuxConsole
           ? "\x1b[?0c"
-          : "\x1b[" + (traits_.cursorStyleBack.empty() ? "0" : traits_.cursorStyleBack) + " q";
+          : "\x1b[" +
+                (traits_.cursorStyleBack.empty() ? std::string(1, traits_.defaultCursorStyle)
+                                                 : traits_.cursorStyleBack) +
+                " q";
   std::string modes;
   if (traits_.mouseReports) modes += "\x1b[?1006l\x1b[?1000l";
   if (traits_.bracketedPaste) modes += "\x1b[?2004l";

@@ -9,64 +9,9 @@
 #include <string_view>
 
 #include "console/screen/screen.h"
+#include "console/terminal/terminal_profile.h"
 
 namespace console {
-
-// How a terminal is told the cursor's shape.
-enum class CursorStyleForm : std::uint8_t {
-  None,          // no sequence known (GNU screen, dumb terminals): the shape stays as it is
-  Decscusr,      // CSI n SP q
-  LinuxConsole,  // CSI ? n c
-};
-
-// Which form the terminal named by TERM understands; `inTmux` and `inScreen` tell whether the
-// multiplexers' own variables are set (tmux names itself "screen" by default).
-CursorStyleForm cursorStyleFor(std::string_view term, bool inTmux, bool inScreen);
-
-// Whether erasing fills cells with the current background colour (bce). GNU screen's and
-// vt100's terminal types say they do not; tmux does, whatever its TERM says.
-bool backgroundEraseFor(std::string_view term, bool inTmux, bool inScreen);
-
-// rxvt-unicode draws the cursor in its default foreground, black with its stock colours, so
-// the cursor vanishes on the program's black. The colour to give back afterwards: the one the
-// terminal reported (`reported`), or else the palette number COLORFGBG gives for the
-// foreground; empty when it is not known, and the cursor colour is then left alone.
-bool cursorDrawnInForeground(std::string_view term);
-std::string cursorColourBackFor(std::string_view term, std::string_view reported,
-                                std::string_view colorFgBg);
-
-// mlterm draws its underline cursor in its default foreground (black when stock, so unseen on
-// the program's black), whatever cursor colour it is told: OSC 12 and OSC 112 change nothing.
-// It answers OSC 10;? though, and takes that answer back by OSC 10. Found by TERM or by the
-// MLTERM variable it sets (its TERM may say xterm); not inside tmux or GNU screen, which keep
-// the default foreground of their own.
-bool mltermForegroundCursor(std::string_view term, bool mltermVariable, bool inTmux, bool inScreen);
-
-struct TerminalTraits {
-  bool utf8 = true;  // glyphs of control codes and bytes 128-255 as UTF-8, else "?"
-  CursorStyleForm cursorStyle = CursorStyleForm::Decscusr;
-  // Without it every blank of the grid is written, so that it is black too.
-  bool backgroundErase = true;
-  // The terminal draws the cursor in its foreground colour (rxvt-unicode): ask it for the
-  // cursor colour at start, to know what to give back.
-  bool cursorInForeground = false;
-  // Set: the cursor is light grey for the run and this colour is given back (OSC 12).
-  std::string cursorColourBack = {};
-  // Modes set for the run: bracketed paste (CSI ? 2004 h), so that a paste is typed and never
-  // taken as keys; mouse reports in SGR form (CSI ? 1000 h, CSI ? 1006 h), which the decoder
-  // drops.
-  bool bracketedPaste = false;
-  bool mouseReports = false;
-  // The terminal is asked for its cursor style at start (DECRQSS). Set: the style it reported
-  // (a DECSCUSR parameter), given back instead of CSI 0 SP q.
-  bool cursorStyleQuery = false;
-  std::string cursorStyleBack = {};
-  // mlterm: ask it for its default foreground at start.
-  bool foregroundCursor = false;
-  // Set (mlterm's answer): the default foreground, and so the cursor, is light grey for the run
-  // (every cell is drawn in colours of its own) and this colour is given back (OSC 10).
-  std::string foregroundBack = {};
-};
 
 struct TerminalSize {
   int rows = 25;

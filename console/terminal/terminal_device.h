@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "console/terminal/renderer.h"
+#include "console/terminal/terminal_profile.h"
 
 namespace console {
 
@@ -22,8 +23,9 @@ class TerminalDevice {
   virtual TerminalSize size() const = 0;
   // What the Backspace key sends; 0 when there is none.
   virtual std::uint8_t eraseCharacter() const = 0;
-  // Whether the terminal takes UTF-8 and which cursor-shape sequences it takes.
-  virtual TerminalTraits traits() const = 0;
+  // What the system tells of the terminal (its type, the multiplexers, the character set),
+  // read once; the terminal profiles are looked up with it.
+  virtual TerminalFacts facts() const = 0;
   // Where the cursor stands at start (row, column from 1) when that is known without asking
   // the terminal; otherwise TerminalIo asks, which costs a round trip.
   virtual std::optional<std::pair<int, int>> knownCursor() const { return std::nullopt; }

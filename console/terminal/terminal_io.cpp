@@ -23,14 +23,10 @@ constexpr int kKeysPerFrame = 4096;
 
 using Clock = std::chrono::steady_clock;
 
-// The modes and the query that need the keys read from the terminal.
-TerminalTraits forInput(TerminalTraits traits, bool inputIsTerminal) {
-  if (!inputIsTerminal) {
-    traits.bracketedPaste = false;
-    traits.mouseReports = false;
-    traits.cursorStyleQuery = false;
-  }
-  return traits;
+TerminalFacts factsOf(const TerminalDevice& terminal, bool inputIsTerminal) {
+  TerminalFacts facts = terminal.facts();
+  facts.keysFromTerminal = inputIsTerminal;
+  return facts;
 }
 
 Clock::time_point deadlineIn(int milliseconds) {
@@ -52,7 +48,7 @@ TerminalIo::TerminalIo(std::unique_ptr<TerminalDevice> terminal, std::unique_ptr
       outputTerminal_(outputIsTerminal),
       device_(std::move(terminal)),
       terminal_(*device_),
-      traits_(forInput(terminal_.traits(), inputIsTerminal)),
+      traits_(traitsFor(factsOf(terminal_, inputIsTerminal))),
       decoder_(terminal_.eraseCharacter(), traits_.utf8),
       renderer_(traits_),
       size_(terminal_.size()),

@@ -9,7 +9,6 @@
 
 #include "console/screen/screen.h"
 #include "console/terminal/renderer.h"
-#include "console/terminal/terminal_types.h"
 
 namespace console {
 namespace {
@@ -22,54 +21,6 @@ int count(std::string_view text, std::string_view what) {
   int n = 0;
   for (auto at = text.find(what); at != std::string_view::npos; at = text.find(what, at + 1)) ++n;
   return n;
-}
-
-TEST(TerminalTypes, WhichTypeTakesWhat) {
-  const struct {
-    const char* term;
-    bool paste;
-    bool query;
-    bool mouse;
-  } cases[] = {
-      {"xterm-256color", true, true, false},
-      {"xterm", true, true, false},
-      {"xterm-kitty", true, true, false},
-      {"vte-256color", true, true, false},
-      {"gnome-256color", true, true, false},
-      {"konsole-256color", true, true, false},
-      {"alacritty", true, true, false},
-      {"rxvt-unicode-256color", true, true, false},
-      {"st-256color", true, true, true},
-      {"st", true, true, true},
-      {"stterm-256color", true, true, true},
-      {"mlterm", true, true, false},
-      {"tmux-256color", true, true, false},
-      {"screen", true, false, false},
-      {"screen-256color", true, false, false},
-      {"screen.xterm-256color", true, false, false},
-      {"vt100", false, false, false},
-      {"vt220", false, false, false},
-      {"linux", false, false, false},
-      {"dumb", false, false, false},
-      {"", false, false, false},
-      {"sun", false, false, false},
-      {"stv52", false, false, false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.term);
-    EXPECT_EQ(bracketedPasteFor(c.term), c.paste);
-    EXPECT_EQ(cursorStyleQueryFor(c.term), c.query);
-    EXPECT_EQ(mouseReportsFor(c.term), c.mouse);
-  }
-}
-
-TEST(TerminalTypes, VtTerminalsBeforeTheVt510HaveNoCursorStyle) {
-  for (const char* term : {"vt100", "vt100-am", "vt102", "vt220", "vt420"}) {
-    EXPECT_EQ(cursorStyleFor(term, false, false), CursorStyleForm::None) << term;
-  }
-  for (const char* term : {"vt520", "vt525", "vte", "vte-256color"}) {
-    EXPECT_EQ(cursorStyleFor(term, false, false), CursorStyleForm::Decscusr) << term;
-  }
 }
 
 Screen promptScreen() {
