@@ -9,29 +9,7 @@
 
 #include "console/terminal/cp437.h"
 
-// Every control sequence the renderer sends (ESC = 0x1B, CSI = ESC [):
-//   CSI 0;37;40 m   light grey on black (attribute 7), sent once before the first drawing
-//   CSI 0 m         default colours, when the terminal is given back
-//   OSC 12;7 BEL    cursor colour: palette colour 7, the text's (rxvt-unicode only), with
-//   OSC 12;c BEL    the terminal's own colour c given back
-//   OSC 10;rgb:c0c0/c0c0/c0c0 BEL   mlterm: default foreground (its cursor's colour)
-//   OSC 10;c BEL    light grey, with the terminal's own c given back
-//   CSI H, CSI r;c H, CSI r H   cursor position (CUP)
-//   CSI n A / CSI n B / CSI n C / CSI n D   cursor up / down / right / left (n left out for 1)
-//   CSI n G         cursor to column n (CHA)
-//   BS, CR, LF      one left, column 1, one down (LF at the bottom of the scroll region scrolls)
-//   CSI 2 J         erase the whole terminal (full redraw; at the end on a cleared screen,
-//                   after CSI 0 m, so that it is left in the terminal's own colours)
-//   CSI K           erase to the end of the row (only where erasing fills with the background)
-//   CSI 1;b r       scroll region rows 1 to b (DECSTBM); CSI r gives back the whole screen
-//   ESC 7 / ESC 8   save / restore the cursor around resetting the scroll region (DECSC/DECRC)
-//   CSI ? 25 l / h  hide / show the cursor
-//   CSI 3 SP q, CSI 1 SP q, CSI 0 SP q   underline / block / the terminal's default (DECSCUSR)
-//   CSI n SP q      the style n the terminal reported at start, given back
-//   CSI ? 2004 h / l                    bracketed paste on / off
-//   CSI ? 1000 h CSI ? 1006 h / CSI ? 1006 l CSI ? 1000 l   mouse reports on / off (st)
-//   CSI ? 2 c, CSI ? 4 c, CSI ? 0 c      underline / lower half / default (Linux console)
-// Text goes out as printable ASCII or UTF-8; a cell never sends a control byte.
+// Every control sequence the renderer sends is in the list of sequences.h, with what it does.
 
 namespace console {
 
