@@ -66,6 +66,8 @@ struct TerminalTraits {
   // Set (mlterm's answer): the default foreground, and so the cursor, is light grey for the run
   // (every cell is drawn in colours of its own) and this colour is given back (OSC 10).
   std::string foregroundBack = {};
+  // Without UTF-8: bytes 0x80-0x9F are control codes (ASCII, ISO 8859), not letters.
+  bool c1Controls = true;
 };
 
 struct TerminalSize {

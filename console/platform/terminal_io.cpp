@@ -53,7 +53,7 @@ TerminalIo::TerminalIo(std::unique_ptr<TerminalDevice> terminal, std::unique_ptr
       device_(std::move(terminal)),
       terminal_(*device_),
       traits_(forInput(terminal_.traits(), inputIsTerminal)),
-      decoder_(terminal_.eraseCharacter(), traits_.utf8),
+      decoder_(terminal_.eraseCharacter(), traits_.utf8, traits_.c1Controls),
       renderer_(traits_),
       size_(terminal_.size()),
       streamSink_(std::move(stream)),

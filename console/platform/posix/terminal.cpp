@@ -315,7 +315,9 @@ TerminalTraits Terminal::traits() const {
     std::string codeset = nl_langinfo(CODESET);
     // Lowered by the ASCII rule: the locale's own lowering is what is being found out.
     std::transform(codeset.begin(), codeset.end(), codeset.begin(), lowerAscii);
-    traits.utf8 = codeset == "utf-8" || codeset == "utf8";
+    const CharacterSet set = characterSetFor(codeset);
+    traits.utf8 = set == CharacterSet::Utf8;
+    traits.c1Controls = set != CharacterSet::EightBit;
   } else {
     traits.utf8 = false;
   }
