@@ -27,7 +27,8 @@ bool modernEmulator(std::string_view term) {
                                             "alacritty", "rxvt", "mlterm", "tmux"});
 }
 
-// Lowered, with the separators that spellings differ in left out: "ISO-8859-1", "ISO8859-1"
+// Lowered by the ASCII rule (the C library's lowering would be the very locale's being asked
+// about), with the separators that spellings differ in left out: "ISO-8859-1", "ISO8859-1"
 // and "iso_8859_1" are all "iso88591".
 std::string codesetKey(std::string_view codeset) {
   std::string key;

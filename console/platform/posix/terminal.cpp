@@ -20,7 +20,6 @@
 #include "console/platform/posix/descriptor_wait.h"
 #include "console/platform/posix/setup_stack.h"
 #include "console/platform/terminal_types.h"
-#include "console/values/ascii.h"
 
 namespace console {
 
@@ -312,10 +311,7 @@ TerminalTraits Terminal::traits() const {
   const char* previous = std::setlocale(LC_CTYPE, nullptr);
   const std::string keep = previous ? previous : "C";
   if (std::setlocale(LC_CTYPE, "")) {
-    std::string codeset = nl_langinfo(CODESET);
-    // Lowered by the ASCII rule: the locale's own lowering is what is being found out.
-    std::transform(codeset.begin(), codeset.end(), codeset.begin(), lowerAscii);
-    const CharacterSet set = characterSetFor(codeset);
+    const CharacterSet set = characterSetFor(nl_langinfo(CODESET));
     traits.utf8 = set == CharacterSet::Utf8;
     traits.c1Controls = set != CharacterSet::EightBit;
   } else {
