@@ -25,6 +25,8 @@ struct LeaveState {
   // All of it: head, 25 such rows, the rows below erased, tail, the cursor below the text.
   static constexpr std::size_t kCapacity =
       kPartCapacity + Screen::kRows * kRowCapacity + (5 + 3) + kPartCapacity + (5 + 1);
+  // The same without the repaint.
+  static constexpr std::size_t kCapacityWithoutRepaint = 2 * kPartCapacity + (5 + 1);
 
   // Everything but the text; all zero until set, so that a LeaveState can lie in .bss.
   struct Settings {
@@ -71,7 +73,8 @@ std::size_t formatRepaint(const LeaveState& state, char* out);
 // The bytes of the end: head, the repaint when `withRepaint` (and the text is known), tail,
 // then the cursor to column 1 below the lowest row with text from the cursor's row down, and a
 // line feed, so that the shell writes on a row of its own. Async-signal-safe. `out` holds
-// LeaveState::kCapacity bytes; returns how many were written.
+// LeaveState::kCapacity bytes (kCapacityWithoutRepaint without it); returns how many were
+// written.
 std::size_t formatLeave(const LeaveState& state, bool withRepaint, char* out);
 
 // Two LeaveStates, one for the handlers, one for the next update: the handlers read current(),

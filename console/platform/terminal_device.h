@@ -55,7 +55,7 @@ class TerminalDevice {
   // rest of it.
   virtual void setLeaveState(const LeaveState& state, std::uint32_t changed) {
     (void)changed;
-    std::string bytes(LeaveState::kCapacity, '\0');
+    std::string bytes(LeaveState::kCapacityWithoutRepaint, '\0');
     bytes.resize(formatLeave(state, false, bytes.data()));
     setRestoreBytes(bytes);
   }

@@ -979,6 +979,8 @@ TEST(LeaveState, TheFullestScreenFitsTheBound) {
   EXPECT_LE(repaintLength, repaint.size());
   const std::string bytes = leaveBytes(state);
   EXPECT_LE(bytes.size(), LeaveState::kCapacity);
+  std::string withoutRepaint(LeaveState::kCapacity, '\0');
+  EXPECT_LE(formatLeave(state, false, withoutRepaint.data()), LeaveState::kCapacityWithoutRepaint);
   EXPECT_NE(bytes.find("\x1b]12;" + colour + "\a"), std::string::npos);
   EXPECT_NE(bytes.find("\x1b[4 q\x1b[?1006l\x1b[?1000l\x1b[?2004l\x1b[?25h"), std::string::npos);
   std::size_t smileys = 0;
