@@ -22,9 +22,11 @@ struct LeaveState {
   // A row of the repaint at its longest: the cursor to its start, 80 of the widest glyphs in
   // UTF-8 (3 bytes), erase to the end of the row.
   static constexpr std::size_t kRowCapacity = 5 + Screen::kColumns * 3 + 3;
-  // All of it: head, 25 such rows, the rows below erased, tail, the cursor below the text.
+  // The repaint: 25 such rows, then the rows below erased.
+  static constexpr std::size_t kRepaintCapacity = Screen::kRows * kRowCapacity + (5 + 3);
+  // All of it: head, the repaint, tail, the cursor below the text.
   static constexpr std::size_t kCapacity =
-      kPartCapacity + Screen::kRows * kRowCapacity + (5 + 3) + kPartCapacity + (5 + 1);
+      kPartCapacity + kRepaintCapacity + kPartCapacity + (5 + 1);
   // The same without the repaint.
   static constexpr std::size_t kCapacityWithoutRepaint = 2 * kPartCapacity + (5 + 1);
 
@@ -67,7 +69,7 @@ void setLeavePart(std::array<char, LeaveState::kPartCapacity>& part, std::uint8_
 
 // The bytes of the repaint: each row shown written again from column 1, the rest of the row
 // and the rows below the screen erased. Async-signal-safe. At most
-// Screen::kRows * kRowCapacity + 8 bytes; returns how many.
+// LeaveState::kRepaintCapacity bytes; returns how many.
 std::size_t formatRepaint(const LeaveState& state, char* out);
 
 // The bytes of the end: head, the repaint when `withRepaint` (and the text is known), tail,

@@ -500,7 +500,7 @@ void Renderer::finish(const Screen& screen, TerminalSize size, std::string& out)
     out += "\x1b[r";
     appendRestoreHead(out);
     const std::size_t at = out.size();
-    out.resize(at + Screen::kRows * LeaveState::kRowCapacity + 8);
+    out.resize(at + LeaveState::kRepaintCapacity);
     out.resize(at + formatRepaint(freshLeaveState(), out.data() + at));
     appendCursorPosition(out, screen.cursorRow() - top_ + 1,
                          std::min(screen.cursorColumn(), Screen::kColumns) - left_ + 1);

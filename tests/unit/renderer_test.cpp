@@ -972,7 +972,7 @@ TEST(LeaveState, TheFullestScreenFitsTheBound) {
   const LeaveState& state = rig.renderer.leaveState();
   ASSERT_GT(state.settings.headLength, 0) << "the head did not fit";
   ASSERT_GT(state.settings.tailLength, 0) << "the tail did not fit";
-  std::string repaint(Screen::kRows * LeaveState::kRowCapacity + 8, '\0');
+  std::string repaint(LeaveState::kRepaintCapacity, '\0');
   const std::size_t repaintLength = formatRepaint(state, repaint.data());
   // The moves to rows 1, 2-9 and 10-25, the text and CSI K, then CSI 26 H CSI J.
   EXPECT_EQ(repaintLength, 3 + 8 * 4 + 16 * 5 + Screen::kRows * (240 + 3) + 8);
