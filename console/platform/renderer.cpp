@@ -1,6 +1,7 @@
 #include "console/platform/renderer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <span>
@@ -11,7 +12,9 @@
 
 // Every control sequence the renderer sends (ESC = 0x1B, CSI = ESC [):
 //   CSI 0;37;40 m   light grey on black (attribute 7), sent once before the first drawing
-//   CSI 0 m         default colours, when the terminal is given back
+//   CSI 0 m         default colours, when the terminal is given back (then, at an end that
+//                   leaves text, every row shown written again from column 1 and erased to
+//                   its end with CSI K, the rows below with CSI J)
 //   OSC 12;7 BEL    cursor colour: palette colour 7, the text's (rxvt-unicode only), with
 //   OSC 12;c BEL    the terminal's own colour c given back
 //   OSC 10;rgb:c0c0/c0c0/c0c0 BEL   mlterm: default foreground (its cursor's colour)
@@ -22,11 +25,15 @@
 //   BS, CR, LF      one left, column 1, one down (LF at the bottom of the scroll region scrolls)
 //   CSI 2 J         erase the whole terminal (full redraw; at the end on a cleared screen,
 //                   after CSI 0 m, so that it is left in the terminal's own colours)
-//   CSI K           erase to the end of the row (only where erasing fills with the background)
+//   CSI K           erase to the end of the row (only where erasing fills with the background,
+//                   and at the end in the default colours)
+//   CSI J           erase from the cursor to the end of the screen (at the end, below the rows
+//                   shown)
 //   CSI 1;b r       scroll region rows 1 to b (DECSTBM); CSI r gives back the whole screen
 //   ESC 7 / ESC 8   save / restore the cursor around resetting the scroll region (DECSC/DECRC)
 //   CSI ? 25 l / h  hide / show the cursor
 //   CSI 3 SP q, CSI 1 SP q, CSI 0 SP q   underline / block / the terminal's default (DECSCUSR)
+//   CSI 2 SP q      rxvt-unicode's own steady block, given back there instead of CSI 0 SP q
 //   CSI n SP q      the style n the terminal reported at start, given back
 //   CSI ? 2004 h / l                    bracketed paste on / off
 //   CSI ? 1000 h CSI ? 1006 h / CSI ? 1006 l CSI ? 1000 l   mouse reports on / off (st)
@@ -132,6 +139,10 @@ bool backgroundEraseFor(std::string_view term, bool inTmux, bool inScreen) {
   return term != "vt100";
 }
 
+char cursorStyleResetFor(std::string_view term) {
+  return term.starts_with("rxvt") ? '2' : '0';
+}
+
 Renderer::Renderer(TerminalTraits traits, int cursorRow, int cursorColumn)
     : traits_(std::move(traits)), row_(cursorRow), column_(cursorRow > 0 ? cursorColumn : 0) {
   for (auto& row : front_) row.fill(kBlank);
@@ -140,13 +151,20 @@ Renderer::Renderer(TerminalTraits traits, int cursorRow, int cursorColumn)
   const std::string shape =
       traits_.cursorStyle == CursorStyleForm::LinuxConsole
           ? "\x1b[?0c"
-          : "\x1b[" + (traits_.cursorStyleBack.empty() ? "0" : traits_.cursorStyleBack) + " q";
+          : "\x1b[" +
+                (traits_.cursorStyleBack.empty() ? std::string(1, traits_.cursorStyleReset)
+                                                 : traits_.cursorStyleBack) +
+                " q";
   std::string modes;
   if (traits_.mouseReports) modes += "\x1b[?1006l\x1b[?1000l";
   if (traits_.bracketedPaste) modes += "\x1b[?2004l";
   for (std::size_t i = 0; i < restoreTails_.size(); ++i) {
     restoreTails_[i] = ((i & 1) ? shape : "") + ((i & 2) ? modes : "") + "\x1b[?25h";
   }
+  // Until the first drawing a signal's end only shows the cursor again, where it stands.
+  LeaveState::Settings& leave = leave_.settings;
+  setLeavePart(leave.tail, leave.tailLength, restoreTails_[0]);
+  leave.utf8 = traits_.utf8;
 }
 
 std::string_view Renderer::glyph(std::uint8_t byte) const {
@@ -155,6 +173,7 @@ std::string_view Renderer::glyph(std::uint8_t byte) const {
 
 void Renderer::invalidate() {
   frontValid_ = false;
+  frontKnown_ = false;
   row_ = column_ = 0;
   cursorVisible_ = true;
   shapeSent_ = CursorShape::Hidden;
@@ -174,40 +193,94 @@ void Renderer::appendRestoreSequence(std::string& s) const {
     s += "\x1b"
          "7\x1b[r\x1b"
          "8";
-  if (coloursSet_) s += "\x1b[0m";
-  if (coloursSet_ && !traits_.cursorColourBack.empty()) {
-    s += "\x1b]12;" + traits_.cursorColourBack + "\a";
-  } else if (coloursSet_ && !traits_.foregroundBack.empty()) {
-    s += "\x1b]10;" + traits_.foregroundBack + "\a";
-  }
+  appendRestoreHead(s);
   s += restoreTails_[(shapeSent_ != CursorShape::Hidden ? 1u : 0u) | (modesSet_ ? 2u : 0u)];
 }
 
-void Renderer::appendLeaveSequence(std::string& s) const {
-  // Sent by a handler that may run before this step's bytes are out, while the margins of the
-  // step before are still in force: the whole screen is given back in any case.
-  if (regionBottom_ == 0) s += "\0337\033[r\0338";  // ESC 7, CSI r, ESC 8
-  appendRestoreSequence(s);
-  // With the terminal's content or cursor unknown, the bottom row: the line feed then scrolls
-  // rather than let anything be written over.
-  int last = visibleRows_;
-  if (frontValid_ && row_ > 0) {
-    last = row_;
-    for (int r = visibleRows_; r > row_; --r) {
-      const auto& cells = front_[static_cast<std::size_t>(top_ + r - 2)];
-      const auto first = cells.begin() + (left_ - 1);
-      // Most rows below the cursor hold the blanks a clear leaves: compared in one go.
-      const auto size = static_cast<std::size_t>(visibleColumns_) * sizeof(Cell);
-      if (std::memcmp(&*first, kBlankRow.data(), size) == 0) continue;
-      if (std::any_of(first, first + visibleColumns_, [](const Cell& c) { return !isBlank(c); })) {
-        last = r;
-        break;
-      }
-    }
+// The colours given back.
+void Renderer::appendRestoreHead(std::string& s) const {
+  if (!coloursSet_) return;
+  s += "\x1b[0m";
+  if (!traits_.cursorColourBack.empty()) {
+    s += "\x1b]12;" + traits_.cursorColourBack + "\a";
+  } else if (!traits_.foregroundBack.empty()) {
+    s += "\x1b]10;" + traits_.foregroundBack + "\a";
   }
-  // The scroll region is the whole screen again: a line feed on the bottom row scrolls it.
-  appendCursorPosition(s, last, 1);
-  s += '\n';
+}
+
+void Renderer::appendLeaveSequence(std::string& s) const {
+  const std::size_t at = s.size();
+  s.resize(at + LeaveState::kCapacity);
+  s.resize(at + formatLeave(leave_, true, s.data() + at));
+}
+
+std::uint32_t Renderer::takeLeaveChanges() {
+  return std::exchange(leaveChanges_, 0);
+}
+
+void Renderer::captureRow(int row, LeaveState::TextRow& into) const {
+  const int gridRow = top_ + row - 1;
+  const auto& cells = front_[static_cast<std::size_t>(gridRow - 1)];
+  const auto columns = static_cast<std::size_t>(visibleColumns_);
+  const auto left = static_cast<std::size_t>(left_ - 1);
+  for (std::size_t c = 0; c < columns; ++c) into[c] = cells[left + c].ch;
+  std::fill(into.begin() + static_cast<std::ptrdiff_t>(columns), into.end(), std::uint8_t{0});
+  if (gridRow != Screen::kRows || !labels_) return;
+  // What still shows of the key-label line; text a report wrote over it stays.
+  for (std::size_t c = 0; c < columns; ++c) {
+    const auto label = static_cast<std::uint8_t>(kKeyLabelLine[left + c]);
+    if (into[c] == label) into[c] = 0;
+  }
+}
+
+LeaveState Renderer::freshLeaveState() const {
+  LeaveState fresh{};
+  fresh.settings = leave_.settings;
+  for (int r = 1; r <= visibleRows_; ++r) {
+    captureRow(r, fresh.text[static_cast<std::size_t>(r - 1)]);
+  }
+  return fresh;
+}
+
+// After a drawing: the rows it changed, or all of them, taken into the leave state, and the
+// settings brought up to date.
+void Renderer::updateLeave(bool labels, bool everyRow) {
+  std::uint32_t rows = std::exchange(changedRows_, 0);
+  const int labelRow = Screen::kRows - top_ + 1;  // the terminal row that shows row 25
+  if (labels != labels_ && labelRow <= visibleRows_) rows |= 1u << (labelRow - 1);
+  labels_ = labels;
+  if (everyRow) rows = kLeaveRows;
+  rows &= (1u << visibleRows_) - 1;
+  for (std::uint32_t left = rows; left != 0; left &= left - 1) {
+    const int r = std::countr_zero(left);
+    captureRow(r + 1, leave_.text[static_cast<std::size_t>(r)]);
+  }
+
+  LeaveState::Settings& s = leave_.settings;
+  const int modes =
+      (coloursSet_ ? 1 : 0) | (shapeSent_ != CursorShape::Hidden ? 2 : 0) | (modesSet_ ? 4 : 0);
+  bool changed = modes != leaveModes_;
+  if (changed) {
+    leaveModes_ = modes;
+    // The margins of the step before may still be in force when a handler sends this: the
+    // whole screen is given back in any case.
+    std::string head = "\0337\033[r\0338";  // ESC 7, CSI r, ESC 8
+    appendRestoreHead(head);
+    setLeavePart(s.head, s.headLength, head);
+    setLeavePart(s.tail, s.tailLength, restoreTails_[static_cast<std::size_t>(modes >> 1)]);
+  }
+  auto set = [&changed](auto& field, auto value) {
+    if (field == value) return;
+    field = value;
+    changed = true;
+  };
+  set(s.rows, static_cast<std::uint8_t>(visibleRows_));
+  set(s.columns, static_cast<std::uint8_t>(visibleColumns_));
+  set(s.terminalRows, static_cast<std::uint8_t>(std::min(size_.rows, 255)));
+  set(s.terminalColumns, static_cast<std::uint8_t>(std::min(size_.columns, 255)));
+  set(s.cursorRow, static_cast<std::uint8_t>(frontValid_ && row_ > 0 ? row_ : 0));
+  set(s.repaint, frontKnown_);
+  leaveChanges_ |= rows | (changed ? kLeaveSettingsChanged : 0);
 }
 
 void Renderer::fullClear(std::string& out) {
@@ -217,6 +290,7 @@ void Renderer::fullClear(std::string& out) {
   for (auto& row : front_) row.fill(kBlank);
   unpainted_.fill(!traits_.backgroundErase);
   frontValid_ = true;
+  frontKnown_ = true;
 }
 
 void Renderer::setRegion(int bottom, std::string& out) {
@@ -387,6 +461,7 @@ void Renderer::drawRow(const Screen& screen, int gridRow, std::string& out) {
   const int drawUpTo = erase ? blankFrom - 1 : to;
 
   const int terminalRow = gridRow - top_ + 1;
+  changedRows_ |= 1u << (terminalRow - 1);
   for (int c = from; c <= drawUpTo; ++c) {
     if (!unpainted && at(back, c) == at(front, c)) continue;
     moveTo(terminalRow, c - left_ + 1, out);
@@ -405,14 +480,32 @@ void Renderer::render(const Screen& screen, TerminalSize size, std::string& out)
 }
 
 void Renderer::finish(const Screen& screen, TerminalSize size, std::string& out) {
-  draw(screen, size, CursorShape::Underline, CursorUse::PlaceOnly, out);
-  out += restoreSequence();
-  // An end on the cleared screen leaves nothing to keep: the whole terminal in its own colours,
-  // for what the shell writes next (a light terminal's own background, and a cursor drawn in
-  // its foreground seen on it). Text that is left stays as it stands.
+  std::string drawing;
+  draw(screen, size, CursorShape::Underline, CursorUse::PlaceOnly, drawing);
   const bool windowBlank = std::all_of(screen.rows().begin(), screen.rows().begin() + kWindowRows,
                                        [](const Screen::Row& row) { return row == kBlankRow; });
-  if (windowBlank) out += "\x1b[2J";
+  const std::string& tail =
+      restoreTails_[(shapeSent_ != CursorShape::Hidden ? 1u : 0u) | (modesSet_ ? 2u : 0u)];
+  if (windowBlank || !frontKnown_) {
+    out += drawing;
+    out += restoreSequence();
+    // An end on the cleared screen leaves nothing to keep: the whole terminal in its own
+    // colours, for what the shell writes next (a light terminal's own background, and a cursor
+    // drawn in its foreground seen on it).
+    if (windowBlank) out += "\x1b[2J";
+  } else {
+    // Text that is left stays where it stands, written again in the terminal's own colours
+    // instead of drawn in the program's, and the key-label line goes: the shell's next lines
+    // are not in a black box. The margins go first: the drawing was not sent.
+    out += "\x1b[r";
+    appendRestoreHead(out);
+    const std::size_t at = out.size();
+    out.resize(at + LeaveState::kRepaintCapacity);
+    out.resize(at + formatRepaint(freshLeaveState(), out.data() + at));
+    appendCursorPosition(out, screen.cursorRow() - top_ + 1,
+                         std::min(screen.cursorColumn(), Screen::kColumns) - left_ + 1);
+    out += tail;
+  }
   shapeSent_ = CursorShape::Hidden;
   coloursSet_ = false;
   modesSet_ = false;
@@ -454,6 +547,7 @@ void Renderer::draw(const Screen& screen, TerminalSize size, CursorShape shape, 
     scroll(static_cast<int>(std::min<std::uint64_t>(screen.scrolls() - scrolls_, Screen::kRows)),
            body);
   }
+  const bool scrolled = screen.scrolls() != scrolls_;
   clears_ = screen.clears();
   scrolls_ = screen.scrolls();
   for (int r = top; r < top + visibleRows; ++r) {
@@ -508,6 +602,7 @@ void Renderer::draw(const Screen& screen, TerminalSize size, CursorShape shape, 
     out += "\x1b[?25h";
     cursorVisible_ = true;
   }
+  updateLeave(screen.keyLabels(), full || scrolled);
 }
 
 }  // namespace console
