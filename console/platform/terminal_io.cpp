@@ -162,6 +162,7 @@ void TerminalIo::show(const Screen& screen) {
     restore_.swap(leave_);
     terminal_.setRestoreBytes(restore_);
   }
+  terminal_.drawing(screen);
   if (!out_.empty()) terminal_.write(out_);
   out_.clear();
 }
@@ -224,6 +225,7 @@ void TerminalIo::finish(const Screen& screen) {
   takeSignals();
   renderer_.finish(screen, size_, out_);
   appendBells();
+  terminal_.drawing(screen);
   terminal_.giveBack(out_);
   out_.clear();
 }

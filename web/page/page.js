@@ -190,20 +190,19 @@
     worker: null,       // the service worker's registration, once asked for
   };
 
-  let lastKey = -Infinity;  // when the last key came
-  function receive(bytes) {
+  function receive(bytes, text) {
     if (!running) return;
     for (const byte of bytes) input.push(byte);
     state.received += bytes.length;
     state.waiting = false;
-    lastKey = performance.now();
+    noteKeys(text);
     keepCursorInViewSoon();
     if (wake) wake();
   }
-  const send = (data) => receive(encoder.encode(data));
+  const send = (data) => receive(encoder.encode(data), data);
   term.onData(send);
   // Some mouse reports come as bytes, not text.
-  term.onBinary((data) => receive(Array.from(data, (c) => c.charCodeAt(0) & 255)));
+  term.onBinary((data) => receive(Array.from(data, (c) => c.charCodeAt(0) & 255), data));
 
   // F1 to F12 alone do nothing in the program: they stay the browser's (F5 reloads, F6 goes
   // to the address bar, F11 is full screen). With a modifier they go to the program.
@@ -256,26 +255,96 @@
   });
 
   // The accessible copy of the screen: the emulator's rows are hidden from assistive
-  // technology, so its rows are kept here as text, and what changed is said once, as whole
-  // lines, through one live region. The lines come from the buffer's rows once the output has
-  // settled (the program waits for a key): the renderer sends moves and changed cells, not
-  // lines, so the byte stream itself would be read out in fragments.
+  // technology, so its rows are kept here as text, and what is new is said once, as whole
+  // lines, through one live region, once the program waits for a key again with all it wrote
+  // taken in (the renderer sends moves and changed cells, not lines).
+  //
+  // What is said after a key, against the rows as they were last said:
+  // - The program tells with each write how often its screen was cleared and its text window
+  //   scrolled. A scroll by k moves the rows heard before up by k: those are not new. New are
+  //   the rows whose text differs from what the scrolls alone left there (the k rows that came
+  //   in among them). After a clear, what differs from the screen before it: the menu whole
+  //   the first time, only its emptied prompt row when it is drawn again after a refusal.
+  // - Keys without Enter or Ctrl-C: changes on the rows of the line being typed (from the row
+  //   it starts on, where the cursor waited for it, down to the window's end) are the typing's
+  //   echo, the screen reader's own to speak; other rows (the key-label line) are said.
+  // - A paste: the line it makes, said once as one line (its rows joined).
+  // - After Enter or Ctrl-C nothing is echo. After Enter the learner's own answer (the row or
+  //   rows the line was typed on, moved by the scrolls) is not said again, whatever the typing
+  //   pace; when the program waits on that same row again, the answer was refused and the
+  //   emptied prompt's row is said. When nothing else is new after Enter or Ctrl-C, the
+  //   cursor's row is said: a refusal is heard each time, a repeat included (the region's text
+  //   then changes by a trailing no-break space, so that the same words are read again).
+  // - The cues come first: "Insert", "Overwrite", "Bell".
   const rowsCopy = $('rows');
   const said = $('said');
   const rowElements = [];
   for (let y = 0; y < 25; ++y) rowElements.push(rowsCopy.appendChild(document.createElement('div')));
-  let told = new Array(25).fill('');
+  const blank = () => new Array(25).fill('');
+  const heard = {
+    baseline: blank(),  // the rows as last said, moved by the program's scrolls since
+    clears: 0,          // the program's counts, as of the last write taken in
+    scrolls: 0,
+    cleared: false,     // the screen was cleared since the last announcement
+    editRow: 0,         // where the line being typed starts, moved by the scrolls since
+    editColumn: 0,
+    typed: 0,           // characters typed on it, less those erased
+    keys: false,        // any key since the last announcement
+    entered: false,     // Enter since
+    broke: false,       // Ctrl-C since
+    pasted: false,
+    lastText: '',
+    repeat: false,
+  };
   let cues = [];
-  function readRows() {
+  function readRows(trim = true) {
     const buffer = term.buffer.active;
     const rows = [];
-    for (let y = 0; y < 25; ++y) rows.push(buffer.getLine(y)?.translateToString(true) ?? '');
+    for (let y = 0; y < 25; ++y) rows.push(buffer.getLine(y)?.translateToString(trim) ?? '');
     return rows;
   }
   function copyRows(rows) {
     rows.forEach((row, y) => {
       if (rowElements[y].textContent !== row) rowElements[y].textContent = row;
     });
+  }
+  function hearFromStart() {
+    Object.assign(heard, { baseline: blank(), clears: 0, scrolls: 0, cleared: false,
+                           editRow: 0, editColumn: 0, typed: 0, keys: false, entered: false,
+                           broke: false, pasted: false });
+    cues = [];
+  }
+  // A write of the program, once the emulator has taken it in, with the counts it carried.
+  function follow(clears, scrolls) {
+    if (clears === undefined) return;
+    if (clears !== heard.clears) {
+      heard.cleared = true;  // compared row for row with the screen before the clear
+    } else if (scrolls !== heard.scrolls) {
+      const k = Math.min(24, scrolls - heard.scrolls);
+      const moved = heard.baseline;
+      heard.baseline = [...moved.slice(k, 24), ...new Array(k).fill(''), moved[24]];
+      heard.editRow -= k;
+    }
+    heard.clears = clears;
+    heard.scrolls = scrolls;
+  }
+  // The keys the learner sent, as far as what is said depends on them.
+  function noteKeys(text) {
+    heard.keys = true;
+    if (text.includes('\r')) heard.entered = true;
+    if (text.includes('\x03')) heard.broke = true;
+    if (text === '\x1b') heard.typed = 0;  // Esc empties the line
+    // Characters that take a cell, less those Backspace takes back; key sequences take none.
+    const plain = text.replace(/\x1b(\[[0-9;]*[~A-Za-z]|O.)?/g, '');
+    for (const c of plain) {
+      if (c === '\x7f') heard.typed = Math.max(0, heard.typed - 1);
+      else if (c >= ' ') ++heard.typed;
+    }
+  }
+  function say(text) {
+    heard.repeat = text === heard.lastText && !heard.repeat;
+    heard.lastText = text;
+    said.textContent = heard.repeat ? text + '\u00a0' : text;
   }
   let copyPending = false;
   term.onWriteParsed(() => {
@@ -288,23 +357,54 @@
     });
   });
   function announce() {
+    // Only once the program waits for a key and all it wrote is taken in, or it has ended.
+    if (running && !(state.waiting && state.pendingWrites === 0)) return;
     const rows = readRows();
     copyRows(rows);
-    const cursorRow = term.buffer.active.cursorY;
-    const changed = [];
-    rows.forEach((row, y) => { if (row !== told[y]) changed.push(y); });
-    // The echo of what the learner types is the screen reader's own to speak: a change of the
-    // cursor's row alone, soon after a key.
-    const echo = changed.length === 1 && changed[0] === cursorRow &&
-                 performance.now() - lastKey < 1000;
-    const lines = echo ? [] : changed.map((y) => rows[y].trim()).filter((line) => line);
-    told = rows;
+    const buffer = term.buffer.active;
+    const cursorRow = buffer.cursorY;
+    const h = heard;
+    const lineEnded = h.entered || h.broke;
+    const lineTop = Math.max(0, h.editRow);
+    const fresh = [];
+    rows.forEach((row, y) => { if (row !== h.baseline[y]) fresh.push(y); });
+    let kept = fresh;
+    const extra = [];
+    if (h.keys && !lineEnded) {
+      kept = fresh.filter((y) => y < lineTop || y > 23);
+      const typing = fresh.filter((y) => y >= lineTop && y <= 23);
+      if (h.pasted && typing.length > 0) {
+        // Its rows as one line: a wrapped row's last cell may be a blank between words.
+        const whole = readRows(false);
+        const last = typing.at(-1);
+        let line = '';
+        for (let y = lineTop; y <= last; ++y) line += y < last ? whole[y] : rows[y];
+        extra.push(line);
+      }
+    } else if (h.entered && !h.broke && !h.cleared && h.editRow >= 0) {
+      const answerEnd = h.editRow + Math.floor((h.editColumn + Math.max(0, h.typed - 1)) / 80);
+      kept = fresh.filter((y) => y < h.editRow || y > answerEnd || y === cursorRow);
+    }
+    let lines = [...extra, ...kept.map((y) => rows[y])].map((line) => line.trim())
+      .filter((line) => line);
+    if (lines.length === 0 && lineEnded) lines = [rows[cursorRow].trim()].filter((line) => line);
+    // Typing goes on the line it started on; after Enter, or output alone, a new line starts
+    // where the cursor waits.
+    if (lineEnded || (!h.keys && fresh.length > 0)) {
+      Object.assign(h, { editRow: cursorRow, editColumn: buffer.cursorX, typed: 0 });
+    }
+    Object.assign(h, { baseline: rows, cleared: false, keys: false, entered: false, broke: false,
+                       pasted: false });
     const text = [...cues, ...lines].join('\n');
     cues = [];
-    if (text) said.textContent = text;
+    if (text) say(text);
   }
   // After the output so far has been taken in, and after the task that takes it in.
   const announceSoon = () => term.write('', () => setTimeout(announce, 0));
+  // A paste comes to the program as typed keys; the page says the line it makes.
+  document.addEventListener('paste', (event) => {
+    if (event.target === term.textarea) heard.pasted = true;
+  }, true);
 
   // The cursor's shape tells insert (block) from overwrite (underline): a change is said. With
   // reduced motion the page sets the shape itself, without the blink; otherwise the emulator
@@ -338,9 +438,13 @@
     announceSoon();
   });
 
-  function write(bytes) {
+  // `clears` and `scrolls`: the screen's counts after this drawing (none for the page's own).
+  function write(bytes, clears, scrolls) {
     ++state.pendingWrites;
-    term.write(bytes, () => { --state.pendingWrites; });
+    term.write(bytes, () => {
+      --state.pendingWrites;
+      follow(clears, scrolls);
+    });
   }
 
   // The site's files are kept for visits with no network, over http(s) only: from a file
@@ -411,6 +515,7 @@
     state.status = null;
     state.waiting = false;
     term.reset();
+    hearFromStart();
     shape = null;
     statusLine.textContent = 'Running.';
     statusLine.className = '';
