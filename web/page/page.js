@@ -60,6 +60,8 @@
   // -- End of the emulator's options.
 
   // The font: what fits the room, never below a readable floor, times the learner's choice.
+  // The room is taken as it would be unzoomed, so that the browser's zoom enlarges the text
+  // (the grid then pans) or shrinks it; the floor applies to the fit, not to the zoom.
   const floor = 12;
   const sizeKey = 'trainer.textSize';
   let sizeStep = 0;
@@ -84,8 +86,40 @@
   pen.font = `100px ${options.fontFamily}`;
   const glyph = pen.measureText('W');
   const glyphHeight = (glyph.fontBoundingBoxAscent + glyph.fontBoundingBoxDescent) || 117;
+  // The browser's zoom, relative to the page's start unless the start shows it: Chromium
+  // gives the outer size in the screen's pixels and the inner one in CSS px, so with a mouse
+  // (not on a phone, whose sizes are its own) their ratio near a zoom level is that zoom.
+  // Elsewhere the two agree; there a reload keeps the zoom that the page had found (kept for
+  // the tab, with the screen's size in device pixels), and a first start zoomed counts as
+  // unzoomed.
+  const zoomKey = 'trainer.zoom';
+  const screenPixels = () => Math.round(window.screen.width * devicePixelRatio);
+  function zoomAtStart() {
+    if (!matchMedia('(pointer: fine)').matches || !(innerWidth > 0 && innerHeight > 0)) return 1;
+    const across = outerWidth / innerWidth;
+    // The window's frame adds a few per cent at most; its toolbars add to the height only.
+    const level = [1 / 4, 1 / 3, 1 / 2, 2 / 3, 3 / 4, 0.8, 0.9, 1, 1.1, 1.25, 1.5, 1.75, 2, 2.5, 3, 4,
+                   5].find((z) => across >= 0.99 * z && across <= 1.03 * z);
+    if (level && level !== 1 && outerHeight >= 0.99 * level * innerHeight) return level;
+    try {
+      const kept = JSON.parse(sessionStorage.getItem(zoomKey));
+      if (kept?.screen === screenPixels() && kept.base > 0) return devicePixelRatio / kept.base;
+    } catch {}
+    return 1;
+  }
+  let zoom = zoomAtStart();
+  const keepZoom = () => {
+    try {
+      sessionStorage.setItem(zoomKey, JSON.stringify({ screen: screenPixels(),
+                                                       base: devicePixelRatio / zoom }));
+    } catch {}
+  };
+  keepZoom();
   const fitting = (cellWidth, cellHeight) => Math.floor(
-    Math.min(screen.clientWidth / (80 * cellWidth), screen.clientHeight / (25 * cellHeight)) * 4) / 4;
+    Math.min(screen.clientWidth * zoom / (80 * cellWidth),
+             screen.clientHeight * zoom / (25 * cellHeight)) * 4) / 4;
+  const overflowing = (box) => box.width > screen.clientWidth * zoom ||
+                               box.height > screen.clientHeight * zoom;
   const firstSize = fitting(glyph.width / 100, glyphHeight / 100) || floor;
   const term = new Terminal({
     ...options, cursorBlink: !reduceMotion.matches,
@@ -103,7 +137,7 @@
     const fitted = fitting(box.width / 80 / size, box.height / 25 / size);
     const wanted = Math.max(floor, Math.round(fitted * 1.15 ** sizeStep * 4) / 4);
     // A size that fits and fills within a few per cent stays.
-    const overflows = box.width > screen.clientWidth || box.height > screen.clientHeight;
+    const overflows = overflowing(box);
     if (wanted !== size && (overflows || sizeStep !== 0 || Math.abs(wanted - size) > 0.04 * size)) {
       term.options.fontSize = wanted;
     }
@@ -112,7 +146,7 @@
   function shrink(tries) {
     const box = cells().getBoundingClientRect();
     const size = term.options.fontSize;
-    const overflows = box.width > screen.clientWidth || box.height > screen.clientHeight;
+    const overflows = overflowing(box);
     if (overflows && sizeStep <= 0 && size > floor && tries > 0) {
       term.options.fontSize = Math.max(floor, size - 0.25);
       requestAnimationFrame(() => shrink(tries - 1));
@@ -136,9 +170,21 @@
   });
 
   // Where the grid does not fit, the view moves only when the cursor's cell would leave it:
-  // the learner may pan to read the rest, and the next output brings the cursor back. The
-  // room is what the window shows of the screen, less what an on-screen keyboard covers.
+  // the learner may pan to read the rest, and the next output brings the cursor back, with
+  // column 1 in view again whenever the cursor fits with it. The room is what the window
+  // shows of the screen, less what an on-screen keyboard covers: one drawn over the page (the
+  // visual viewport shorter than the window, unzoomed) gets as much room below the grid, so
+  // that the cursor's row can be lifted above it.
+  let coveredBelow = 0;
   function keepCursorInView() {
+    if (!term.element) return;
+    const visual = window.visualViewport;
+    const overlaid = visual && visual.scale < 1.01 && visual.height < innerHeight - 0.5;
+    const covered = overlaid ? Math.max(0, Math.round(innerHeight - visual.offsetTop - visual.height)) : 0;
+    if (covered !== coveredBelow) {
+      coveredBelow = covered;
+      term.element.style.marginBottom = covered ? `${covered}px` : '';
+    }
     const box = cells()?.getBoundingClientRect();
     if (!box) return;
     const buffer = term.buffer.active;
@@ -147,7 +193,6 @@
     const left = box.left + buffer.cursorX * width;
     const top = box.top + buffer.cursorY * height;
     const view = screen.getBoundingClientRect();
-    const visual = window.visualViewport;
     const seenLeft = Math.max(view.left, visual ? visual.offsetLeft : 0);
     const seenRight = Math.min(view.right, visual ? visual.offsetLeft + visual.width : innerWidth);
     const seenTop = Math.max(view.top, visual ? visual.offsetTop : 0);
@@ -156,12 +201,18 @@
     const margin = Math.min(4 * width, Math.max(0, (seenRight - seenLeft - width) / 2));
     let dx = 0;
     let dy = 0;
-    if (left - margin < seenLeft) dx = left - margin - seenLeft;
+    if (left + width + margin - box.left <= seenRight - seenLeft) dx = Math.min(0, box.left - seenLeft);
+    else if (left - margin < seenLeft) dx = left - margin - seenLeft;
     else if (left + width + margin > seenRight) dx = left + width + margin - seenRight;
     if (top < seenTop) dy = top - seenTop;
     else if (top + height > seenBottom) dy = top + height - seenBottom;
-    if (dx !== 0) screen.scrollLeft += dx;
-    if (dy !== 0) screen.scrollTop += dy;
+    // Within the screen's pan first; what it cannot take of a move up or down scrolls the
+    // page, where a keyboard's visual viewport lies over it (not where the learner zoomed in).
+    const before = screen.scrollTop;
+    if (Math.abs(dx) > 0.5) screen.scrollLeft += dx;
+    if (Math.abs(dy) > 0.5) screen.scrollTop += dy;
+    const rest = dy - (screen.scrollTop - before);
+    if (Math.abs(rest) > 0.5 && overlaid) window.scrollBy(0, rest);
   }
   let viewPending = false;
   function keepCursorInViewSoon() {
@@ -173,6 +224,7 @@
     });
   }
   window.visualViewport?.addEventListener('resize', keepCursorInViewSoon);
+  window.visualViewport?.addEventListener('scroll', keepCursorInViewSoon);
 
   // What the program reads, and the program's state as the page sees it.
   const encoder = new TextEncoder();
@@ -190,8 +242,10 @@
     worker: null,       // the service worker's registration, once asked for
   };
 
+  let keyed = false;  // a key has reached this run: leaving would lose it
   function receive(bytes, text) {
     if (!running) return;
+    keyed = true;
     for (const byte of bytes) input.push(byte);
     state.received += bytes.length;
     state.waiting = false;
@@ -203,6 +257,14 @@
   term.onData(send);
   // Some mouse reports come as bytes, not text.
   term.onBinary((data) => receive(Array.from(data, (c) => c.charCodeAt(0) & 255), data));
+
+  // Reloading or closing the page ends the program at once: once keys have gone to it, and
+  // until it has ended, the browser asks first.
+  window.addEventListener('beforeunload', (event) => {
+    if (!running || !keyed) return;
+    event.preventDefault();
+    event.returnValue = '';  // what older browsers look for
+  });
 
   // F1 to F12 alone do nothing in the program: they stay the browser's (F5 reloads, F6 goes
   // to the address bar, F11 is full screen). With a modifier they go to the program.
@@ -221,8 +283,19 @@
     if (!realKey && !event.isComposing) event.stopPropagation();
   }, true);
   document.addEventListener('keyup', () => { realKey = false; }, true);
+  // Abandoning a composition deletes its text with an input event that does not say it is
+  // part of the composition: it erases nothing the program has.
+  let composing = false;
+  document.addEventListener('compositionstart', (event) => {
+    if (event.target === term.textarea) composing = true;
+  }, true);
+  document.addEventListener('compositionend', () => { composing = false; }, true);
   document.addEventListener('input', (event) => {
     if (event.target !== term.textarea || event.isComposing || realKey) return;
+    if (composing) {
+      if (event.inputType === 'deleteContentBackward') event.stopPropagation();
+      return;
+    }
     const typedText = { insertText: event.data, deleteContentBackward: '\x7f',
                         insertLineBreak: '\r', insertParagraph: '\r' }[event.inputType];
     if (typedText === undefined) return;
@@ -516,6 +589,7 @@
     state.waiting = false;
     term.reset();
     hearFromStart();
+    keyed = false;
     shape = null;
     statusLine.textContent = 'Running.';
     statusLine.className = '';
@@ -553,7 +627,42 @@
   term.open(screen);
   term.focus();
   term.textarea.setAttribute('aria-describedby', 'leave');
-  window.addEventListener('resize', () => { arrange(); fit(); });
+  // A zoom changes the device pixel ratio and leaves the window's size in device pixels as
+  // it was (within the rounding to CSS px): the font keeps its CSS size, so the text grows or
+  // shrinks on the screen. Anything else (a resize, a move to a screen of another pixel ratio)
+  // fits the font again, at the zoom there is.
+  let metrics = { ratio: devicePixelRatio, width: innerWidth, height: innerHeight };
+  function metricsChanged() {
+    const was = metrics;
+    const ratio = devicePixelRatio;
+    metrics = { ratio, width: innerWidth, height: innerHeight };
+    if (ratio === was.ratio && innerWidth === was.width && innerHeight === was.height) return;
+    arrange();
+    const kept = (now, then) => Math.abs(now * ratio - then * was.ratio) <= ratio + was.ratio;
+    if (ratio !== was.ratio) watchRatio();
+    if (ratio !== was.ratio && kept(innerWidth, was.width) && kept(innerHeight, was.height)) {
+      zoom *= ratio / was.ratio;
+      requestAnimationFrame(keepCursorInView);
+    } else {
+      fit();
+    }
+    keepZoom();
+  }
+  // Looked at once a frame: the ratio and the size may change in separate events.
+  let metricsPending = false;
+  function metricsSoon() {
+    if (metricsPending) return;
+    metricsPending = true;
+    requestAnimationFrame(() => {
+      metricsPending = false;
+      metricsChanged();
+    });
+  }
+  // Moving to another screen may change the ratio without a resize.
+  const watchRatio = () => matchMedia(`(resolution: ${devicePixelRatio}dppx)`)
+    .addEventListener('change', metricsSoon, { once: true });
+  watchRatio();
+  window.addEventListener('resize', metricsSoon);
   // Checked once the first screen has been taken in, before it is painted; again once the
   // fonts are in.
   term.write('', () => requestAnimationFrame(() => {
