@@ -98,8 +98,9 @@
     if (!matchMedia('(pointer: fine)').matches || !(innerWidth > 0 && innerHeight > 0)) return 1;
     const across = outerWidth / innerWidth;
     // The window's frame adds a few per cent at most; its toolbars add to the height only.
-    const level = [1 / 4, 1 / 3, 1 / 2, 2 / 3, 3 / 4, 0.8, 0.9, 1, 1.1, 1.25, 1.5, 1.75, 2, 2.5, 3, 4,
-                   5].find((z) => across >= 0.99 * z && across <= 1.03 * z);
+    const levels = [1 / 4, 1 / 3, 1 / 2, 2 / 3, 3 / 4, 0.8, 0.9, 1, 1.1, 1.25, 1.5, 1.75, 2, 2.5, 3,
+                    4, 5];
+    const level = levels.find((z) => across >= 0.99 * z && across <= 1.03 * z);
     if (level && level !== 1 && outerHeight >= 0.99 * level * innerHeight) return level;
     try {
       const kept = JSON.parse(sessionStorage.getItem(zoomKey));
@@ -180,7 +181,8 @@
     if (!term.element) return;
     const visual = window.visualViewport;
     const overlaid = visual && visual.scale < 1.01 && visual.height < innerHeight - 0.5;
-    const covered = overlaid ? Math.max(0, Math.round(innerHeight - visual.offsetTop - visual.height)) : 0;
+    const covered = overlaid
+      ? Math.max(0, Math.round(innerHeight - visual.offsetTop - visual.height)) : 0;
     if (covered !== coveredBelow) {
       coveredBelow = covered;
       term.element.style.marginBottom = covered ? `${covered}px` : '';
@@ -201,7 +203,8 @@
     const margin = Math.min(4 * width, Math.max(0, (seenRight - seenLeft - width) / 2));
     let dx = 0;
     let dy = 0;
-    if (left + width + margin - box.left <= seenRight - seenLeft) dx = Math.min(0, box.left - seenLeft);
+    const fitsFromColumn1 = left + width + margin - box.left <= seenRight - seenLeft;
+    if (fitsFromColumn1) dx = Math.min(0, box.left - seenLeft);
     else if (left - margin < seenLeft) dx = left - margin - seenLeft;
     else if (left + width + margin > seenRight) dx = left + width + margin - seenRight;
     if (top < seenTop) dy = top - seenTop;

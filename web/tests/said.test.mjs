@@ -24,9 +24,10 @@ const colours = ['black', 'brown', 'red', 'orange', 'yellow', 'green', 'blue', '
 async function listen(page) {
   await page.waitForFunction(() => document.getElementById('said').textContent !== '');
   await page.evaluate(() => {
-    window.saidTexts = [document.getElementById('said').textContent];
-    new MutationObserver(() => window.saidTexts.push(document.getElementById('said').textContent))
-      .observe(document.getElementById('said'), { childList: true, characterData: true, subtree: true });
+    const region = document.getElementById('said');
+    window.saidTexts = [region.textContent];
+    new MutationObserver(() => window.saidTexts.push(region.textContent))
+      .observe(region, { childList: true, characterData: true, subtree: true });
   });
 }
 const raw = async (page) => page.evaluate(() => window.saidTexts.splice(0));
@@ -104,7 +105,8 @@ describe('the live region', () => {
           const { answer, truth } = answerFor(rows, right);
           const lines = heard(await step(page, pace, `${answer}{Enter}`));
           rows = (await screenOf(page)).rows;
-          const verdict = right ? /^(correct|Correct)$/ : new RegExp(`^sorry, the awnser is +${truth}$`);
+          const verdict = right ? /^(correct|Correct)$/
+                                : new RegExp(`^sorry, the awnser is +${truth}$`);
           assert.equal(lines.length, 1, `said once after answer ${i + 1}: ${JSON.stringify(lines)}`);
           const [said] = lines;
           assert.match(said[0], verdict, `answer ${i + 1}: ${JSON.stringify(said)}`);

@@ -18,6 +18,7 @@ after(async () => {
   server?.close();
 });
 
+const sized = (width, height) => ({ device: { viewport: { width, height } } });
 const frames = (page) => page.evaluate(() => new Promise(
   (done) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 50)))));
 
@@ -59,8 +60,7 @@ const zoomed = (page, cdp, zoom, [width, height] = [1280, 800], base = 1) =>
 describe('zoom', () => {
   test('each step in enlarges the text, each step out shrinks it, the cursor in view',
        async (t) => {
-    const { page, errors, close } = await openPage(browser, server.url,
-                                                   { device: { viewport: { width: 1280, height: 800 } } });
+    const { page, errors, close } = await openPage(browser, server.url, sized(1280, 800));
     try {
       const cdp = await page.context().newCDPSession(page);
       const steps = [1, 1.1, 1.25, 1.5, 1.75, 2, 1.75, 1.5, 1.25, 1.1, 1, 0.9, 0.8, 2 / 3];
@@ -68,16 +68,19 @@ describe('zoom', () => {
       for (const zoom of steps) {
         const now = await zoomed(page, cdp, zoom);
         seen.push(now);
-        assert.ok(now.inView, `cursor in view at ${zoom * 100} %: ${JSON.stringify(now)}`);
+        assert.ok(now.inView, `cursor in view at ${Math.round(zoom * 100)} %: ${JSON.stringify(now)}`);
         const before = seen.at(-2);
         if (before) {
           const inward = zoom > steps[seen.length - 2];
           assert.ok(inward ? now.device > before.device : now.device < before.device,
-                    `${inward ? 'larger' : 'smaller'} at ${zoom * 100} %: ${before.device} to ${now.device}`);
+                    `${inward ? 'larger' : 'smaller'} at ${Math.round(zoom * 100)} %: ` +
+                    `${before.device} to ${now.device}`);
         }
       }
-      t.diagnostic(`device px: ${steps.map((z, i) => `${Math.round(z * 100)} % ${seen[i].device.toFixed(2)}`).join(', ')}`);
-      assert.ok(seen[5].device >= 1.8 * seen[0].device, `200 %: ${seen[5].device} of ${seen[0].device}`);
+      const table = steps.map((z, i) => `${Math.round(z * 100)} % ${seen[i].device.toFixed(2)}`);
+      t.diagnostic(`device px: ${table.join(', ')}`);
+      assert.ok(seen[5].device >= 1.8 * seen[0].device,
+                `200 %: ${seen[5].device} of ${seen[0].device}`);
       assert.equal(seen[10].device, seen[0].device, 'back at 100 %, as it was');
 
       // Typing on the zoomed page: the pan follows the cursor.
@@ -92,8 +95,7 @@ describe('zoom', () => {
   });
 
   test('a resize while zoomed refits at the zoom; another screen\'s ratio is no zoom', async () => {
-    const { page, errors, close } = await openPage(browser, server.url,
-                                                   { device: { viewport: { width: 1024, height: 768 } } });
+    const { page, errors, close } = await openPage(browser, server.url, sized(1024, 768));
     try {
       const cdp = await page.context().newCDPSession(page);
       const plain = await view(page);
@@ -107,7 +109,8 @@ describe('zoom', () => {
       assert.ok(resized.device >= 1.8 * plain.device, `${resized.device} against ${plain.device}`);
       // Back to 100 %: as unzoomed.
       const back = await zoomed(page, cdp, 1, [1024, 768]);
-      assert.ok(Math.abs(back.device - plain.device) <= 0.5, `${back.device} against ${plain.device}`);
+      assert.ok(Math.abs(back.device - plain.device) <= 0.5,
+                `${back.device} against ${plain.device}`);
 
       // The window moves to a screen of twice the ratio, where it is a little smaller in CSS
       // px (chromium's emulation tells a page of a change of the ratio alone by no event): no
@@ -126,8 +129,7 @@ describe('zoom', () => {
   });
 
   test('a page loaded at a zoom starts no smaller on the screen than at 100 %', async (t) => {
-    const { page, errors, close } = await openPage(browser, server.url,
-                                                   { device: { viewport: { width: 1280, height: 800 } } });
+    const { page, errors, close } = await openPage(browser, server.url, sized(1280, 800));
     try {
       const cdp = await page.context().newCDPSession(page);
       const plain = await view(page);
@@ -137,9 +139,9 @@ describe('zoom', () => {
         await page.reload();
         await ready(page);
         const now = await view(page);
-        sizes.push(`${zoom * 100} % ${now.device.toFixed(2)}`);
-        assert.ok(now.device >= plain.device, `${zoom * 100} %: ${now.device} against ${plain.device}`);
-        assert.ok(now.inView, `cursor in view at ${zoom * 100} %`);
+        sizes.push(`${Math.round(zoom * 100)} % ${now.device.toFixed(2)}`);
+        assert.ok(now.device >= plain.device, `${Math.round(zoom * 100)} %: ${now.device} against ${plain.device}`);
+        assert.ok(now.inView, `cursor in view at ${Math.round(zoom * 100)} %`);
       }
       t.diagnostic(`loaded zoomed, device px: 100 % ${plain.device}, ${sizes.join(', ')}`);
       assert.deepEqual(errors, []);
@@ -173,7 +175,8 @@ describe('the cursor in view', () => {
        async () => {
     const device = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true,
                      hasTouch: true };
-    const { page, context, errors, close } = await openPage(browser, 'about:blank', { device, wait: false });
+    const { page, context, errors, close } = await openPage(browser, 'about:blank',
+                                                            { device, wait: false });
     try {
       await context.addInitScript(overlay);
       await page.goto(server.url);
@@ -204,8 +207,7 @@ describe('the cursor in view', () => {
   });
 
   test('the pan comes back to column 1 once the cursor\'s line fits', async () => {
-    const { page, errors, close } = await openPage(browser, server.url,
-                                                   { device: { viewport: { width: 320, height: 480 } } });
+    const { page, errors, close } = await openPage(browser, server.url, sized(320, 480));
     try {
       for (const keys of ['c{Enter}', '2{Enter}']) {
         await typeOnPage(page, keys);
