@@ -43,6 +43,9 @@ class TerminalDevice {
 
   // Writes everything, normally in one call; a terminal that is gone is ignored.
   virtual void write(std::string_view bytes) = 0;
+  // Called before each drawing of `screen` is written. A terminal ignores it; the web page's
+  // device passes on the screen's clear and scroll counts, which its screen-reader copy needs.
+  virtual void drawing(const Screen& /*screen*/) {}
 
   // Set when the size changed or the program was continued after a stop; taken once.
   virtual bool takeResized() = 0;

@@ -158,6 +158,7 @@ void TerminalIo::show(const Screen& screen) {
   if (const std::uint32_t changed = renderer_.takeLeaveChanges()) {
     terminal_.setLeaveState(renderer_.leaveState(), changed);
   }
+  terminal_.drawing(screen);
   if (!out_.empty()) terminal_.write(out_);
   out_.clear();
 }
@@ -220,6 +221,7 @@ void TerminalIo::finish(const Screen& screen) {
   takeSignals();
   renderer_.finish(screen, size_, out_);
   appendBells();
+  terminal_.drawing(screen);
   terminal_.giveBack(out_);
   out_.clear();
 }
