@@ -63,7 +63,8 @@ function tabOf({ evaluate, type, close, logged }) {
     waitFor: (fn, arg, timeout) =>
       until(() => evaluate(fn, arg), String(fn).replace(/\s+/g, ' '), timeout),
     async errors() {
-      const seen = (await evaluate(() => window.pageWatch)) ?? { uncaught: ['no watcher'], logged: [] };
+      const seen = (await evaluate(() => window.pageWatch)) ??
+                   { uncaught: ['the page was not watched'], logged: [] };
       return { uncaught: seen.uncaught, logged: [...logged, ...seen.logged] };
     },
   };

@@ -45,7 +45,8 @@ function speechOf(log) {
       current = null;
       const [, h, m, s, micro, rest] = stamped;
       if (rest.startsWith("SPEECH OUTPUT: '")) {
-        current = { at: ((Number(h) * 60 + Number(m)) * 60 + Number(s)) * 1000 + Number(micro) / 1000,
+        const seconds = (Number(h) * 60 + Number(m)) * 60 + Number(s);
+        current = { at: seconds * 1000 + Number(micro) / 1000,
                     text: rest.slice("SPEECH OUTPUT: '".length) };
       }
     } else if (current) {
@@ -176,7 +177,8 @@ const colourNames = ['black', 'brown', 'red', 'orange', 'yellow', 'green', 'blue
 function answer(screen, right) {
   const question = screen.rows.filter((row) => row.startsWith('what is the')).at(-1);
   const byValue = /colour of the value\s+(\d)\s+\?/.exec(question);
-  const digit = byValue ? Number(byValue[1]) : colourNames.indexOf(/colour (\w+) \?/.exec(question)[1]);
+  const digit = byValue ? Number(byValue[1])
+                        : colourNames.indexOf(/colour (\w+) \?/.exec(question)[1]);
   const given = right ? digit : (digit + 3) % 10;
   return byValue ? colourNames[given] : String(given);
 }
@@ -246,8 +248,12 @@ test('Orca says what is new after each key, the refusals, the menu once and the 
   // Orca writes its debug file as it goes and the rest when it ends.
   await stop(orca);
   const said = speechOf(readFileSync(orcaLog, 'utf8'));
-  const midnight = Math.floor(startedAt / 86400000) * 86400000;
-  for (const entry of said) entry.at += midnight + (entry.at + midnight < startedAt - 3600000 ? 86400000 : 0);
+  // Orca's times are of the day (in UTC): a run may pass midnight.
+  const day = 86400000;
+  const midnight = Math.floor(startedAt / day) * day;
+  for (const entry of said) {
+    entry.at += midnight + (entry.at + midnight < startedAt - 3600000 ? day : 0);
+  }
   const failures = [];
   steps.forEach((s, i) => {
     const end = steps[i + 1]?.at ?? Infinity;
