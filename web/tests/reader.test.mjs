@@ -85,6 +85,7 @@ before(async () => {
   const env = {
     ...process.env, HOME: home, XDG_RUNTIME_DIR: runtime, DISPLAY: display.display, TZ: 'UTC',
     GTK_MODULES: 'gail:atk-bridge', NO_AT_BRIDGE: '0', ACCESSIBILITY_ENABLED: '1',
+    GIO_USE_VFS: 'local',
   };
 
   service('/usr/libexec/at-spi-bus-launcher', ['--launch-immediately'], env);
