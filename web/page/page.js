@@ -13,14 +13,15 @@
   }
 
   // Plain messages instead of a runtime's abort: no WebAssembly at all, or a host whose
-  // Content-Security-Policy forbids compiling it (the probe is the smallest valid module).
+  // Content-Security-Policy forbids it (the probe is the smallest valid module). The probe is
+  // instantiated too: some engines compile under such a policy and refuse only an instance.
   if (typeof WebAssembly !== 'object' || typeof WebAssembly.Module !== 'function') {
     fail('This browser does not run WebAssembly, which the trainer needs: use a current ' +
          'browser with WebAssembly turned on.');
     return;
   }
   try {
-    new WebAssembly.Module(new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0]));
+    new WebAssembly.Instance(new WebAssembly.Module(new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0])));
   } catch (error) {
     fail('The web host\'s Content-Security-Policy forbids compiling WebAssembly, so the ' +
          'trainer cannot start. The host must allow script-src \'self\' \'wasm-unsafe-eval\' ' +
