@@ -1,5 +1,6 @@
 // The key decoder on arbitrary terminal bytes. The first byte sets the decoder up (erase
-// character, UTF-8, an awaited cursor report) and how the rest is cut into reads.
+// character, UTF-8 or what the 8-bit set makes of 0x80-0x9F, an awaited cursor report) and
+// how the rest is cut into reads.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,17 +18,18 @@ using Kind = console::Key::Kind;
 struct Setup {
   std::uint8_t erase;
   bool utf8;
+  bool c1Controls;
   bool expectReport;
   std::size_t chunk;  // bytes per read in the split feed
 };
 
 Setup setupFrom(std::uint8_t b) {
   constexpr std::uint8_t kErase[] = {127, 8, 0, 127};
-  return {kErase[b & 3], (b & 4) == 0, (b & 8) != 0, std::size_t{1} + (b >> 4)};
+  return {kErase[b & 3], (b & 4) == 0, (b & 16) == 0, (b & 8) != 0, std::size_t{1} + (b >> 5)};
 }
 
 console::KeyDecoder decoderFor(const Setup& setup) {
-  console::KeyDecoder decoder(setup.erase, setup.utf8);
+  console::KeyDecoder decoder(setup.erase, setup.utf8, setup.c1Controls);
   decoder.expectCursorReport(setup.expectReport);
   return decoder;
 }

@@ -4,8 +4,8 @@
 
 // The page's side is the object `rt` handed to the module factory (see page/page.js).
 // clang-format off
-EM_JS(void, rt_write, (const char* data, int length), {
-  Module.rt.write(HEAPU8.slice(data, data + length));
+EM_JS(void, rt_write, (const char* data, int length, double clears, double scrolls), {
+  Module.rt.write(HEAPU8.slice(data, data + length), clears, scrolls);
 });
 EM_JS(int, rt_read, (char* into, int capacity), {
   const bytes = Module.rt.take(capacity);
@@ -67,7 +67,12 @@ void PageTerminal::discardInput() {
 }
 
 void PageTerminal::write(std::string_view bytes) {
-  if (!bytes.empty()) rt_write(bytes.data(), static_cast<int>(bytes.size()));
+  if (!bytes.empty()) rt_write(bytes.data(), static_cast<int>(bytes.size()), clears_, scrolls_);
+}
+
+void PageTerminal::drawing(const console::Screen& screen) {
+  clears_ = static_cast<double>(screen.clears());
+  scrolls_ = static_cast<double>(screen.scrolls());
 }
 
 void PageTerminal::setRestoreBytes(std::string_view bytes) {

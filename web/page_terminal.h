@@ -3,6 +3,7 @@
 // as a POSIX terminal. Bytes go to and come from the page's script; the waits are asynchronous
 // (the program's stack is put aside while the page runs), so the page stays responsive.
 
+#include "console/screen/screen.h"
 #include "console/terminal/terminal_device.h"
 
 namespace web {
@@ -27,6 +28,8 @@ class PageTerminal final : public console::TerminalDevice {
   bool ended() const override { return false; }
   void discardInput() override;
   void write(std::string_view bytes) override;
+  // The counts go with the bytes, so that the page knows what each write did to the screen.
+  void drawing(const console::Screen& screen) override;
 
   // The grid never changes size and the program is never stopped.
   bool takeResized() override { return false; }
@@ -38,6 +41,8 @@ class PageTerminal final : public console::TerminalDevice {
 
  private:
   bool givenBack_ = false;
+  double clears_ = 0;  // the screen's counts at the last drawing; exact as doubles up to 2^53
+  double scrolls_ = 0;
 };
 
 // Tells the page that the program has ended, with its exit status. Needed explicitly: once main

@@ -19,6 +19,7 @@
 
 #include "console/posix/descriptor_wait.h"
 #include "console/posix/setup_stack.h"
+#include "console/terminal/leave_state.h"
 
 namespace console {
 
@@ -45,11 +46,9 @@ enum Depth : std::size_t {
   kTerminalTaken,  // the leave bytes owed as well
 };
 
-constexpr std::size_t kRestoreCapacity = 128;
-
 // Everything a signal handler touches, in one place: plain data written before the handlers
 // can see it, and lock-free atomics for what changes under them. All zero until a Terminal
-// sets it up, descriptors included, so that it lies in .bss: its 76 KiB, the signal stack
+// sets it up, descriptors included, so that it lies in .bss: its 84 KiB, the signal stack
 // mostly, cost no memory until used, where data holding a -1 is paged in from the file.
 struct Shared {
   SetupStack setup;
@@ -62,10 +61,10 @@ struct Shared {
   // Enter's CR made LF), counted by a handler that took raw mode again; -1: none counted.
   std::atomic<int> cookedWaiting{0};
 
-  // The leave bytes, double-buffered: the handlers read the one the index names.
-  char restore[2][kRestoreCapacity] = {};
-  std::atomic<std::size_t> restoreLength[2] = {0, 0};
-  std::atomic<int> restoreIndex{0};
+  // What the leave bytes are made of, double-buffered, and the room they are made in: a
+  // handler formats them from the state in use.
+  LeaveStore leave;
+  char leaveBytes[LeaveState::kCapacity] = {};
 
   int wake[2] = {0, 0};  // -1 when there is none
   std::atomic<bool> resized{false};
@@ -174,12 +173,12 @@ void leaveRawMode(void*) {
   restoreSettings();
 }
 
-// The leave bytes (the renderer's undo, kept up to date by the console) in one write.
+// The leave bytes (the renderer's undo and the screen drawn again in the terminal's colours,
+// kept up to date by the console) in one write.
 void writeLeaveBytes(void*) {
-  const int index = g_shared.restoreIndex.load();
-  const std::size_t length = g_shared.restoreLength[index].load();
+  const std::size_t length = formatLeave(g_shared.leave.current(), true, g_shared.leaveBytes);
   if (length > 0 && g_shared.outFd >= 0) {
-    writeFromHandler(g_shared.outFd, g_shared.restore[index], length);
+    writeFromHandler(g_shared.outFd, g_shared.leaveBytes, length);
   }
 }
 
@@ -461,12 +460,13 @@ bool Terminal::takeContinued() {
 }
 
 void Terminal::setRestoreBytes(std::string_view bytes) {
-  // Fill the buffer the handlers do not use, then switch over.
-  const int next = 1 - g_shared.restoreIndex.load();
-  const std::size_t length = std::min(bytes.size(), kRestoreCapacity);
-  std::memcpy(g_shared.restore[next], bytes.data(), length);
-  g_shared.restoreLength[next] = length;
-  g_shared.restoreIndex = next;
+  LeaveState state{};
+  setLeavePart(state.settings.head, state.settings.headLength, bytes);
+  g_shared.leave.update(state, kLeaveSettingsChanged);
+}
+
+void Terminal::setLeaveState(const LeaveState& state, std::uint32_t changed) {
+  g_shared.leave.update(state, changed);
 }
 
 void Terminal::giveBack(std::string_view finalBytes) {

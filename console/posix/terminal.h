@@ -48,6 +48,8 @@ class Terminal final : public TerminalDevice {
   // What a signal handler or an unexpected end (an exception) sends before it gives the
   // settings back: the undo of what the drawing changed.
   void setRestoreBytes(std::string_view bytes) override;
+  // Kept for the handlers, which format it when they run.
+  void setLeaveState(const LeaveState& state, std::uint32_t changed) override;
   // The normal end: `finalBytes` (the last drawing and the restore sequence) in one write,
   // then the settings as they were.
   void giveBack(std::string_view finalBytes) override;

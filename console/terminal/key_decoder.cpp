@@ -180,7 +180,9 @@ Key keypadKey(std::uint8_t final) {
 
 }  // namespace
 
-KeyDecoder::KeyDecoder(std::uint8_t erase, bool utf8) : erase_(erase), utf8_(utf8) {}
+// In UTF-8 a raw 0x80-0x9F is no character: it can only be a terminal's 8-bit control.
+KeyDecoder::KeyDecoder(std::uint8_t erase, bool utf8, bool c1Controls)
+    : erase_(erase), utf8_(utf8), rawC1_(utf8 || c1Controls) {}
 
 void KeyDecoder::feed(std::string_view bytes, std::vector<Key>& out) {
   for (char c : bytes) {
@@ -298,7 +300,7 @@ bool KeyDecoder::ground(std::uint8_t b, std::vector<Key>& out) {
 
 // Out of the way of plain typing, which keeps ground() small enough to be inlined.
 void KeyDecoder::highByte(std::uint8_t b, std::vector<Key>& out) {
-  if (startEightBit(b)) return;  // a reply with an 8-bit introducer
+  if (rawC1_ && startEightBit(b)) return;  // a reply with an 8-bit introducer
   if (!utf8_) {
     out.push_back(Key::character(b));
     return;
@@ -471,6 +473,8 @@ void KeyDecoder::finishSequence(std::uint8_t final, std::vector<Key>& out) {
         return;
       }
     } else if (final == '~' && paramCount_ == 1 && (params_[0] == 200 || params_[0] == 201)) {
+      // Inside a paste an 8-bit CSI can only be the text's own: it ends nothing.
+      if (paste_ && eightBit_) return;
       paste_ = params_[0] == 200;
       afterCr_ = false;
       dropped_ = true;
@@ -572,7 +576,7 @@ bool KeyDecoder::controlString(std::uint8_t b, std::vector<Key>& out) {
     if (esc) state_ = State::Esc;  // that ESC began something else
     return false;
   }
-  if (b == 7 || b == 0x9C) {
+  if (b == 7 || (b == 0x9C && rawC1_)) {
     finishString();
   } else if (b == kEsc) {
     state_ = State::StringEsc;

@@ -13,9 +13,12 @@
 //
 // The terminal's replies (cursor position, colour and cursor-style reports, mouse reports) are
 // recognised whenever they come and give no key, with 7-bit or 8-bit introducers (CSI 0x9B,
-// OSC 0x9D, DCS 0x90, ST 0x9C, raw or in their UTF-8 form). A pasted text (between CSI 200~
-// and CSI 201~) gives its characters, Tab, and one Enter for each line end (CR, LF or CR LF);
-// its other control codes and escape sequences are dropped, so that a paste never edits.
+// OSC 0x9D, DCS 0x90, ST 0x9C, in their UTF-8 form, or raw where the character set makes
+// those bytes control codes; elsewhere they are letters and typed). A pasted text (between
+// CSI 200~ and ESC [ 201~) gives its characters, Tab, and one Enter for each line end (CR, LF
+// or CR LF); its other control codes and escape sequences, 8-bit ones too, are dropped, so
+// that a paste never edits. Only the 7-bit end ends it: terminals send no other, and an 8-bit
+// one can only be the pasted text's own.
 // No bytes are buffered but a report's few: parameters saturate, so a sequence of any length
 // takes fixed memory.
 
@@ -34,8 +37,10 @@ namespace console {
 class KeyDecoder {
  public:
   // `erase` is the terminal's erase character (termios VERASE), taken as Backspace; 0 means
-  // the terminal has none. With `utf8` on, typed UTF-8 characters become code page 437 bytes.
-  explicit KeyDecoder(std::uint8_t erase = 127, bool utf8 = true);
+  // the terminal has none. With `utf8` on, typed UTF-8 characters become code page 437 bytes;
+  // off, each byte is a character, and `c1Controls` says whether bytes 0x80-0x9F are control
+  // codes there (ASCII, ISO 8859) or letters (KOI8, the Windows and IBM code pages).
+  explicit KeyDecoder(std::uint8_t erase = 127, bool utf8 = true, bool c1Controls = true);
 
   void feed(std::string_view bytes, std::vector<Key>& out);
   // An escape sequence, a UTF-8 character or a paste has begun and is not complete.
@@ -104,6 +109,7 @@ class KeyDecoder {
 
   std::uint8_t erase_;
   bool utf8_;
+  bool rawC1_;  // raw 0x80-0x9F are control codes: 0x9B, 0x9D and 0x90 introduce, 0x9C ends
   State state_ = State::Ground;
 
   // The escape sequence in progress. Parameters saturate, so any length takes fixed memory.

@@ -1,6 +1,7 @@
 #include "console/terminal/renderer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <span>
@@ -84,6 +85,10 @@ Renderer::Renderer(TerminalTraits traits, int cursorRow, int cursorColumn)
   for (std::size_t i = 0; i < restoreTails_.size(); ++i) {
     restoreTails_[i] = ((i & 1) ? shape : "") + ((i & 2) ? modes : "") + "\x1b[?25h";
   }
+  // Until the first drawing a signal's end only shows the cursor again, where it stands.
+  LeaveState::Settings& leave = leave_.settings;
+  setLeavePart(leave.tail, leave.tailLength, restoreTails_[0]);
+  leave.utf8 = traits_.utf8;
 }
 
 std::string_view Renderer::glyph(std::uint8_t byte) const {
@@ -92,6 +97,7 @@ std::string_view Renderer::glyph(std::uint8_t byte) const {
 
 void Renderer::invalidate() {
   frontValid_ = false;
+  frontKnown_ = false;
   row_ = column_ = 0;
   cursorVisible_ = true;
   shapeSent_ = CursorShape::Hidden;
@@ -111,40 +117,94 @@ void Renderer::appendRestoreSequence(std::string& s) const {
     s += "\x1b"
          "7\x1b[r\x1b"
          "8";
-  if (coloursSet_) s += "\x1b[0m";
-  if (coloursSet_ && !traits_.cursorColourBack.empty()) {
-    s += "\x1b]12;" + traits_.cursorColourBack + "\a";
-  } else if (coloursSet_ && !traits_.foregroundBack.empty()) {
-    s += "\x1b]10;" + traits_.foregroundBack + "\a";
-  }
+  appendRestoreHead(s);
   s += restoreTails_[(shapeSent_ != CursorShape::Hidden ? 1u : 0u) | (modesSet_ ? 2u : 0u)];
 }
 
-void Renderer::appendLeaveSequence(std::string& s) const {
-  // Sent by a handler that may run before this step's bytes are out, while the margins of the
-  // step before are still in force: the whole screen is given back in any case.
-  if (regionBottom_ == 0) s += "\0337\033[r\0338";  // ESC 7, CSI r, ESC 8
-  appendRestoreSequence(s);
-  // With the terminal's content or cursor unknown, the bottom row: the line feed then scrolls
-  // rather than let anything be written over.
-  int last = visibleRows_;
-  if (frontValid_ && row_ > 0) {
-    last = row_;
-    for (int r = visibleRows_; r > row_; --r) {
-      const auto& cells = front_[static_cast<std::size_t>(top_ + r - 2)];
-      const auto first = cells.begin() + (left_ - 1);
-      // Most rows below the cursor hold the blanks a clear leaves: compared in one go.
-      const auto size = static_cast<std::size_t>(visibleColumns_) * sizeof(Cell);
-      if (std::memcmp(&*first, kBlankRow.data(), size) == 0) continue;
-      if (std::any_of(first, first + visibleColumns_, [](const Cell& c) { return !isBlank(c); })) {
-        last = r;
-        break;
-      }
-    }
+// The colours given back.
+void Renderer::appendRestoreHead(std::string& s) const {
+  if (!coloursSet_) return;
+  s += "\x1b[0m";
+  if (!traits_.cursorColourBack.empty()) {
+    s += "\x1b]12;" + traits_.cursorColourBack + "\a";
+  } else if (!traits_.foregroundBack.empty()) {
+    s += "\x1b]10;" + traits_.foregroundBack + "\a";
   }
-  // The scroll region is the whole screen again: a line feed on the bottom row scrolls it.
-  appendCursorPosition(s, last, 1);
-  s += '\n';
+}
+
+void Renderer::appendLeaveSequence(std::string& s) const {
+  const std::size_t at = s.size();
+  s.resize(at + LeaveState::kCapacity);
+  s.resize(at + formatLeave(leave_, true, s.data() + at));
+}
+
+std::uint32_t Renderer::takeLeaveChanges() {
+  return std::exchange(leaveChanges_, 0);
+}
+
+void Renderer::captureRow(int row, LeaveState::TextRow& into) const {
+  const int gridRow = top_ + row - 1;
+  const auto& cells = front_[static_cast<std::size_t>(gridRow - 1)];
+  const auto columns = static_cast<std::size_t>(visibleColumns_);
+  const auto left = static_cast<std::size_t>(left_ - 1);
+  for (std::size_t c = 0; c < columns; ++c) into[c] = cells[left + c].ch;
+  std::fill(into.begin() + static_cast<std::ptrdiff_t>(columns), into.end(), std::uint8_t{0});
+  if (gridRow != Screen::kRows || !labels_) return;
+  // What still shows of the key-label line; text a report wrote over it stays.
+  for (std::size_t c = 0; c < columns; ++c) {
+    const auto label = static_cast<std::uint8_t>(kKeyLabelLine[left + c]);
+    if (into[c] == label) into[c] = 0;
+  }
+}
+
+LeaveState Renderer::freshLeaveState() const {
+  LeaveState fresh{};
+  fresh.settings = leave_.settings;
+  for (int r = 1; r <= visibleRows_; ++r) {
+    captureRow(r, fresh.text[static_cast<std::size_t>(r - 1)]);
+  }
+  return fresh;
+}
+
+// After a drawing: the rows it changed, or all of them, taken into the leave state, and the
+// settings brought up to date.
+void Renderer::updateLeave(bool labels, bool everyRow) {
+  std::uint32_t rows = std::exchange(changedRows_, 0);
+  const int labelRow = Screen::kRows - top_ + 1;  // the terminal row that shows row 25
+  if (labels != labels_ && labelRow <= visibleRows_) rows |= 1u << (labelRow - 1);
+  labels_ = labels;
+  if (everyRow) rows = kLeaveRows;
+  rows &= (1u << visibleRows_) - 1;
+  for (std::uint32_t left = rows; left != 0; left &= left - 1) {
+    const int r = std::countr_zero(left);
+    captureRow(r + 1, leave_.text[static_cast<std::size_t>(r)]);
+  }
+
+  LeaveState::Settings& s = leave_.settings;
+  const int modes =
+      (coloursSet_ ? 1 : 0) | (shapeSent_ != CursorShape::Hidden ? 2 : 0) | (modesSet_ ? 4 : 0);
+  bool changed = modes != leaveModes_;
+  if (changed) {
+    leaveModes_ = modes;
+    // The margins of the step before may still be in force when a handler sends this: the
+    // whole screen is given back in any case.
+    std::string head = "\0337\033[r\0338";  // ESC 7, CSI r, ESC 8
+    appendRestoreHead(head);
+    setLeavePart(s.head, s.headLength, head);
+    setLeavePart(s.tail, s.tailLength, restoreTails_[static_cast<std::size_t>(modes >> 1)]);
+  }
+  auto set = [&changed](auto& field, auto value) {
+    if (field == value) return;
+    field = value;
+    changed = true;
+  };
+  set(s.rows, static_cast<std::uint8_t>(visibleRows_));
+  set(s.columns, static_cast<std::uint8_t>(visibleColumns_));
+  set(s.terminalRows, static_cast<std::uint8_t>(std::min(size_.rows, 255)));
+  set(s.terminalColumns, static_cast<std::uint8_t>(std::min(size_.columns, 255)));
+  set(s.cursorRow, static_cast<std::uint8_t>(frontValid_ && row_ > 0 ? row_ : 0));
+  set(s.repaint, frontKnown_);
+  leaveChanges_ |= rows | (changed ? kLeaveSettingsChanged : 0);
 }
 
 void Renderer::fullClear(std::string& out) {
@@ -154,6 +214,7 @@ void Renderer::fullClear(std::string& out) {
   for (auto& row : front_) row.fill(kBlank);
   unpainted_.fill(!traits_.backgroundErase);
   frontValid_ = true;
+  frontKnown_ = true;
 }
 
 void Renderer::setRegion(int bottom, std::string& out) {
@@ -324,6 +385,7 @@ void Renderer::drawRow(const Screen& screen, int gridRow, std::string& out) {
   const int drawUpTo = erase ? blankFrom - 1 : to;
 
   const int terminalRow = gridRow - top_ + 1;
+  changedRows_ |= 1u << (terminalRow - 1);
   for (int c = from; c <= drawUpTo; ++c) {
     if (!unpainted && at(back, c) == at(front, c)) continue;
     moveTo(terminalRow, c - left_ + 1, out);
@@ -342,14 +404,32 @@ void Renderer::render(const Screen& screen, TerminalSize size, std::string& out)
 }
 
 void Renderer::finish(const Screen& screen, TerminalSize size, std::string& out) {
-  draw(screen, size, CursorShape::Underline, CursorUse::PlaceOnly, out);
-  out += restoreSequence();
-  // An end on the cleared screen leaves nothing to keep: the whole terminal in its own colours,
-  // for what the shell writes next (a light terminal's own background, and a cursor drawn in
-  // its foreground seen on it). Text that is left stays as it stands.
+  std::string drawing;
+  draw(screen, size, CursorShape::Underline, CursorUse::PlaceOnly, drawing);
   const bool windowBlank = std::all_of(screen.rows().begin(), screen.rows().begin() + kWindowRows,
                                        [](const Screen::Row& row) { return row == kBlankRow; });
-  if (windowBlank) out += "\x1b[2J";
+  const std::string& tail =
+      restoreTails_[(shapeSent_ != CursorShape::Hidden ? 1u : 0u) | (modesSet_ ? 2u : 0u)];
+  if (windowBlank || !frontKnown_) {
+    out += drawing;
+    out += restoreSequence();
+    // An end on the cleared screen leaves nothing to keep: the whole terminal in its own
+    // colours, for what the shell writes next (a light terminal's own background, and a cursor
+    // drawn in its foreground seen on it).
+    if (windowBlank) out += "\x1b[2J";
+  } else {
+    // Text that is left stays where it stands, written again in the terminal's own colours
+    // instead of drawn in the program's, and the key-label line goes: the shell's next lines
+    // are not in a black box. The margins go first: the drawing was not sent.
+    out += "\x1b[r";
+    appendRestoreHead(out);
+    const std::size_t at = out.size();
+    out.resize(at + LeaveState::kRepaintCapacity);
+    out.resize(at + formatRepaint(freshLeaveState(), out.data() + at));
+    appendCursorPosition(out, screen.cursorRow() - top_ + 1,
+                         std::min(screen.cursorColumn(), Screen::kColumns) - left_ + 1);
+    out += tail;
+  }
   shapeSent_ = CursorShape::Hidden;
   coloursSet_ = false;
   modesSet_ = false;
@@ -391,6 +471,7 @@ void Renderer::draw(const Screen& screen, TerminalSize size, CursorShape shape, 
     scroll(static_cast<int>(std::min<std::uint64_t>(screen.scrolls() - scrolls_, Screen::kRows)),
            body);
   }
+  const bool scrolled = screen.scrolls() != scrolls_;
   clears_ = screen.clears();
   scrolls_ = screen.scrolls();
   for (int r = top; r < top + visibleRows; ++r) {
@@ -445,6 +526,7 @@ void Renderer::draw(const Screen& screen, TerminalSize size, CursorShape shape, 
     out += "\x1b[?25h";
     cursorVisible_ = true;
   }
+  updateLeave(screen.keyLabels(), full || scrolled);
 }
 
 }  // namespace console

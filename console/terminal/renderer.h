@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "console/screen/screen.h"
+#include "console/terminal/leave_state.h"
 #include "console/terminal/terminal_profile.h"
 
 namespace console {
@@ -46,17 +47,27 @@ class Renderer {
   // Appends the bytes that make a terminal of `size` show `screen`.
   void render(const Screen& screen, TerminalSize size, std::string& out);
   // The end: draws what is left, puts the cursor on the console's cursor and gives back
-  // every mode the renderer changed. Afterwards the renderer starts afresh.
+  // every mode the renderer changed, the terminal's own colours included: a cleared screen is
+  // erased in them, and text left is drawn again in them, the key-label line taken out.
+  // Afterwards the renderer starts afresh.
   void finish(const Screen& screen, TerminalSize size, std::string& out);
   // The bytes that give back the modes changed so far (scroll region, colours, cursor shape
   // and visibility, bracketed paste, mouse reports); safe to send at any moment.
   std::string restoreSequence() const;
   void appendRestoreSequence(std::string& out) const;
-  // For an end the program did not choose (a signal): the restore sequence with the scroll
-  // region given back in any case, then the cursor to column 1 of the row below the lowest row
-  // drawn on, so that what the shell writes next gets a row of its own; the screen scrolls
-  // when that row was the bottom one. Appended to `out`.
+  // For an end the program did not choose (a signal), as of the last drawing: the restore
+  // sequence with the scroll region given back in any case, the text drawn again in the
+  // terminal's own colours without the key-label line, then the cursor to column 1 of the row
+  // below the lowest row with text, so that what the shell writes next gets a row of its own;
+  // the screen scrolls when that row was the bottom one. Appended to `out`.
   void appendLeaveSequence(std::string& out) const;
+  // The same as data (leave_state.h), kept up to date by each drawing row by row, and the
+  // rows of it changed since the last take (with kLeaveSettingsChanged for the rest).
+  const LeaveState& leaveState() const { return leave_; }
+  std::uint32_t takeLeaveChanges();
+  // The state built afresh from what the terminal shows: the one kept step by step must
+  // always give the same bytes.
+  LeaveState freshLeaveState() const;
   // The terminal's content and modes are no longer known (after a stop): redraw in full.
   void invalidate();
 
@@ -77,6 +88,10 @@ class Renderer {
   void moveTo(int row, int column, std::string& out);
   void print(const Cell& cell, int gridRow, int gridColumn, std::string& out);
   void setRegion(int bottom, std::string& out);
+  // What terminal row `row` shows, for the leave state: the key-label line's characters out.
+  void captureRow(int row, LeaveState::TextRow& into) const;
+  void updateLeave(bool labels, bool everyRow);
+  void appendRestoreHead(std::string& out) const;
 
   TerminalTraits traits_;
 
@@ -84,7 +99,8 @@ class Renderer {
   Grid front_{};
   // Grid rows whose blanks the terminal erased in its default colours (no bce): draw them all.
   std::array<bool, Screen::kRows> unpainted_{};
-  bool frontValid_ = true;  // at start the terminal is taken as it is
+  bool frontValid_ = true;   // at start the terminal is taken as it is
+  bool frontKnown_ = false;  // every cell of front_ is what the terminal shows (a full redraw)
   std::uint64_t clears_ = 0;
   std::uint64_t scrolls_ = 0;
   std::array<std::uint32_t, Screen::kRows> drawnChanges_{};  // the rows' change counts drawn
@@ -108,6 +124,12 @@ class Renderer {
   int regionBottom_ = 0;  // 0: the whole screen; -1: unknown
   bool moved_ = false;    // the cursor was moved during this step
   bool printed_ = false;  // cells were drawn or erased during this step
+
+  LeaveState leave_{};
+  std::uint32_t leaveChanges_ = kLeaveRows | kLeaveSettingsChanged;
+  std::uint32_t changedRows_ = 0;  // terminal rows drawRow changed during this step
+  bool labels_ = false;            // the key-label line was on at the last drawing
+  int leaveModes_ = -1;            // what head and tail were built for
 };
 
 }  // namespace console

@@ -57,7 +57,10 @@ inline constexpr SentSequence kSentSequences[] = {
     {"ESC 8", "restore the cursor (DECRC)"},
     // Erasing and scrolling.
     {"CSI 2 J", "erase the whole terminal: a full redraw; at the end of a cleared screen"},
-    {"CSI K", "erase to the end of the row, where erasing fills with the background"},
+    {"CSI K",
+     "erase to the end of the row: where erasing fills with the background, and at an"
+     " end that leaves the text, in the terminal's own colours"},
+    {"CSI J", "erase below the cursor: at an end that leaves the text, the rows below 25"},
     {"CSI 1;n r", "the scroll region rows 1 to n (DECSTBM)"},
     {"CSI r", "the whole screen as the scroll region again"},
     // The cursor's shape and visibility.

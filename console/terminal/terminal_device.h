@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "console/terminal/leave_state.h"
 #include "console/terminal/renderer.h"
 #include "console/terminal/terminal_profile.h"
 
@@ -44,6 +45,9 @@ class TerminalDevice {
 
   // Writes everything, normally in one call; a terminal that is gone is ignored.
   virtual void write(std::string_view bytes) = 0;
+  // Called before each drawing of `screen` is written. A terminal ignores it; the web page's
+  // device passes on the screen's clear and scroll counts, which its screen-reader copy needs.
+  virtual void drawing(const Screen& /*screen*/) {}
 
   // Set when the size changed or the program was continued after a stop; taken once.
   virtual bool takeResized() = 0;
@@ -51,6 +55,15 @@ class TerminalDevice {
 
   // What is sent before the terminal is given back on an abrupt end.
   virtual void setRestoreBytes(std::string_view bytes) = 0;
+  // The same kept as the renderer's leave state after each drawing; `changed` names what
+  // changed since the call before (leave_state.h). A device that keeps no repaint sends the
+  // rest of it.
+  virtual void setLeaveState(const LeaveState& state, std::uint32_t changed) {
+    (void)changed;
+    std::string bytes(LeaveState::kCapacityWithoutRepaint, '\0');
+    bytes.resize(formatLeave(state, false, bytes.data()));
+    setRestoreBytes(bytes);
+  }
   // The normal end: `finalBytes` (the last drawing and the restore sequence) in one write,
   // then the settings as they were.
   virtual void giveBack(std::string_view finalBytes) = 0;

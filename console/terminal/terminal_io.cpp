@@ -49,7 +49,7 @@ TerminalIo::TerminalIo(std::unique_ptr<TerminalDevice> terminal, std::unique_ptr
       device_(std::move(terminal)),
       terminal_(*device_),
       traits_(traitsFor(factsOf(terminal_, inputIsTerminal))),
-      decoder_(terminal_.eraseCharacter(), traits_.utf8),
+      decoder_(terminal_.eraseCharacter(), traits_.utf8, traits_.c1Controls),
       renderer_(traits_),
       size_(terminal_.size()),
       streamSink_(std::move(stream)),
@@ -68,8 +68,7 @@ TerminalIo::TerminalIo(std::unique_ptr<TerminalDevice> terminal, std::unique_ptr
     start_ = {std::clamp(reported->first, 1, Screen::kRows),
               std::clamp(reported->second, 1, Screen::kColumns)};
   }
-  restore_ = renderer_.restoreSequence();
-  terminal_.setRestoreBytes(restore_);
+  terminal_.setLeaveState(renderer_.leaveState(), renderer_.takeLeaveChanges());
 }
 
 std::optional<std::pair<int, int>> TerminalIo::askCursor() {
@@ -150,14 +149,12 @@ void TerminalIo::show(const Screen& screen) {
   takeSignals();
   renderer_.render(screen, size_, out_);
   appendBells();
-  // Once something is drawn, a signal's end leaves the cursor below it. What that end sends is
-  // in place before the drawing that needs it goes out.
-  leave_.clear();
-  renderer_.appendLeaveSequence(leave_);
-  if (leave_ != restore_) {
-    restore_.swap(leave_);
-    terminal_.setRestoreBytes(restore_);
+  // Once something is drawn, a signal's end draws it again in the terminal's colours and
+  // leaves the cursor below it. What that end sends is in place before the drawing goes out.
+  if (const std::uint32_t changed = renderer_.takeLeaveChanges()) {
+    terminal_.setLeaveState(renderer_.leaveState(), changed);
   }
+  terminal_.drawing(screen);
   if (!out_.empty()) terminal_.write(out_);
   out_.clear();
 }
@@ -220,6 +217,7 @@ void TerminalIo::finish(const Screen& screen) {
   takeSignals();
   renderer_.finish(screen, size_, out_);
   appendBells();
+  terminal_.drawing(screen);
   terminal_.giveBack(out_);
   out_.clear();
 }

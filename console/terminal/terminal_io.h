@@ -64,8 +64,6 @@ class TerminalIo final : public ConsoleIo {
   Renderer renderer_;
   TerminalSize size_;
   std::string out_;
-  std::string restore_;
-  std::string leave_;  // the next restore_, built where no allocation is needed
   bool bell_ = false;  // a bell rang since the last drawing
   int keysSinceShown_ = 0;
   std::unique_ptr<ByteSink> streamSink_;

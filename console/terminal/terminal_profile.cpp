@@ -75,6 +75,17 @@ std::string_view familyOf(const TerminalFacts& facts) {
   return "other";
 }
 
+// Lowered by the ASCII rule (the C library's lowering would be the very locale's being asked
+// about), with the separators that spellings differ in left out: "ISO-8859-1", "ISO8859-1"
+// and "iso_8859_1" are all "iso88591".
+std::string codesetKey(std::string_view codeset) {
+  std::string key;
+  for (char c : codeset) {
+    if (c != '-' && c != '_' && c != '.' && c != ':' && c != ' ') key += lowerAscii(c);
+  }
+  return key;
+}
+
 }  // namespace
 
 std::span<const TerminalProfile> terminalProfiles() {
@@ -89,10 +100,15 @@ const TerminalProfile& profileFor(const TerminalFacts& facts) {
   return kProfiles.back();
 }
 
-bool isUtf8Codeset(std::string_view codeset) {
-  std::string lowered(codeset);
-  std::transform(lowered.begin(), lowered.end(), lowered.begin(), lowerAscii);
-  return lowered == "utf-8" || lowered == "utf8";
+CharacterSet characterSetFor(std::string_view codeset) {
+  const std::string key = codesetKey(codeset);
+  if (key == "utf8") return CharacterSet::Utf8;
+  // ASCII under its names: glibc's "ANSI_X3.4-1968", the BSDs' "US-ASCII", "646" elsewhere.
+  if (key.empty() || key == "ascii" || key == "usascii" || key == "646" || key == "tis620" ||
+      startsWithAny(key, {"ansix34", "iso646", "iso8859", "euc"})) {
+    return CharacterSet::C1Controls;
+  }
+  return CharacterSet::EightBit;
 }
 
 std::string cursorColourBackFor(std::string_view reported, std::string_view colorFgBg) {
@@ -110,7 +126,9 @@ std::string cursorColourBackFor(std::string_view reported, std::string_view colo
 TerminalTraits traitsFor(const TerminalFacts& facts) {
   const TerminalProfile& row = profileFor(facts);
   TerminalTraits traits;
-  traits.utf8 = isUtf8Codeset(facts.codeset);
+  const CharacterSet set = characterSetFor(facts.codeset);
+  traits.utf8 = set == CharacterSet::Utf8;
+  traits.c1Controls = set != CharacterSet::EightBit;
   traits.cursorStyle = row.cursorStyle;
   traits.backgroundErase = row.backgroundErase;
   traits.cursorInForeground = row.cursorInForeground;

@@ -84,6 +84,8 @@ struct TerminalTraits {
   // Set (mlterm's answer): the default foreground, and so the cursor, is light grey for the run
   // (every cell is drawn in colours of its own) and this colour is given back (OSC 10).
   std::string foregroundBack = {};
+  // Without UTF-8: bytes 0x80-0x9F are control codes (ASCII, ISO 8859), not letters.
+  bool c1Controls = true;
 };
 
 // The row for the facts, with what only the facts decide: the character set, the queries and
@@ -91,8 +93,20 @@ struct TerminalTraits {
 // cursor colour to give back that COLORFGBG names.
 TerminalTraits traitsFor(const TerminalFacts& facts);
 
-// Whether the character set is UTF-8, by its name, in any case.
-bool isUtf8Codeset(std::string_view codeset);
+// What the locale's character set makes of the bytes from 0x80 up, as far as the keys go.
+enum class CharacterSet : std::uint8_t {
+  Utf8,
+  // One byte a character, 0x80-0x9F control codes: ASCII (the C locale), every ISO 8859 set,
+  // Thai TIS-620, and the EUC sets, whose characters use only 0x8E, 0x8F and 0xA1 up.
+  C1Controls,
+  // One byte a character, 0x80-0x9F letters or lead bytes too: KOI8, the Windows and IBM code
+  // pages, Big5, GBK, Shift JIS, and any set not named above.
+  EightBit,
+};
+
+// The set named by the locale's codeset (nl_langinfo(CODESET)): "UTF-8", "ANSI_X3.4-1968",
+// "ISO-8859-5", "KOI8-R", "CP1251" and the like, in any case and with or without the dashes.
+CharacterSet characterSetFor(std::string_view codeset);
 
 // The cursor colour to give back where the cursor is drawn in the foreground: the one the
 // terminal reported (`reported`), or else the palette number COLORFGBG gives for the

@@ -132,6 +132,7 @@ struct Family {
   std::vector<std::pair<std::string, std::string>> environment;
   std::string cursorColourAnswer;
   bool backgroundColourErase = true;
+  int rows = 25;
 };
 
 // A run that reaches every kind of drawing: the menu, a refused line, a drill with a wrong and
@@ -145,6 +146,7 @@ std::string playedOutput(const Family& family, const std::string& lang, char end
   options.cursorColourAnswer = family.cursorColourAnswer;
   options.backgroundColourErase = family.backgroundColourErase;
   options.lang = lang;
+  options.rows = family.rows;
   options.frozenClock = "2026-12-23 12:00:00";
   Session session(options);
   // Keys once the screen shows `text` and the cursor rests, so that none is typed ahead.
@@ -168,7 +170,7 @@ std::string playedOutput(const Family& family, const std::string& lang, char end
   EXPECT_TRUE(session.waitUntil([&] { return session.row(25).starts_with("1 "); }));
   session.resize(24, 80);
   session.drainUntilQuiet(200);
-  session.resize(25, 80);
+  session.resize(family.rows, 80);
   session.drainUntilQuiet(200);
   std::optional<int> status;
   if (end == 'w') {
@@ -207,6 +209,7 @@ TEST(SentSequences, EveryFamilyGetsOnlyListedSequences) {
       {"vt100", {}, "", false},
       {"vt220", {}, "", true},
       {"sun", {}, "", true},
+      {"xterm-256color", {}, "", true, 30},  // taller than the screen
   };
   for (const Family& family : families) {
     for (char end : {'w', 'b', 't', 'h'}) {

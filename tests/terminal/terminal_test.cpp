@@ -394,7 +394,7 @@ TEST(Terminal, BreakAtTheColourDrillsCountPrompt) {
   EXPECT_EQ(session.cursorRow(), 13);
   EXPECT_EQ(session.cursorColumn(), 1);
   EXPECT_EQ(session.row(11), "How many colours shall we do ? 12*Break*") << "text left as it is";
-  EXPECT_EQ(session.firstCellNotGreyOnBlack(), "");
+  EXPECT_EQ(session.firstCellNotInDefaultColours(), "") << "in the terminal's own colours";
   expectGivenBack(session);
 }
 
@@ -450,9 +450,9 @@ TEST(Terminal, SignalEndLeavesTheCursorBelowTheRowsUsed) {
   const std::string typed = std::string(kPrompt) + " ab";
   const Case cases[] = {
       {"a half-typed answer at the menu", SIGTERM, 25, "ab", 24, 25, 24, typed},
-      {"the key-label line on the bottom row", SIGHUP, 25, "\x14", 24, 25, 24, kKeyLabels},
+      {"the key-label line on the bottom row, taken out", SIGHUP, 25, "\x14", 24, 25, 24, kPrompt},
       {"a drill's count prompt", SIGINT, 25, "c\r", 11, 12, 11, "How many colours shall we do ?"},
-      {"a taller terminal", SIGTERM, 30, "\x14", 24, 26, 25, kKeyLabels},
+      {"a taller terminal", SIGTERM, 30, "\x14", 24, 25, 24, kPrompt},
       {"a 24-row terminal", SIGTERM, 24, "ab", 24, 24, 23, typed},
   };
   for (const Case& c : cases) {

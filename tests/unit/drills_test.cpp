@@ -198,6 +198,18 @@ TEST_F(Drills, CountsThatAskNothingAndCountsThatAreRefused) {
        "you got  0 out of  0  right\r\n");
 }
 
+// The largest count that counts down exactly, 2^24, is asked; as a Single 16777217 is 2^24 too
+// (16777218 is refused above). The input ends after the first question.
+TEST_F(Drills, TheLargestCountIsAsked) {
+  fixedTime = {12, 0, 0, 0};
+  console::setClock(fixedClock);
+  for (const std::string count : {"16777216", "16777217"}) {
+    const auto result = runSession("c\r\n" + count + "\r\n");
+    EXPECT_NE(result.output.find(kColours + count + "\r\n" + nameQuestion(5)), std::string::npos)
+        << count << ": " << result.output.substr(result.output.find(kColours));
+  }
+}
+
 TEST_F(Drills, CountsInOtherFormsAskThreeQuestions) {
   for (const char* count : {"3", "3.0", "3e0", "&H3", "3 ", " 3!"}) {
     play({12, 0, 0, 0}, "c",

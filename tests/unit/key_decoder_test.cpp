@@ -10,12 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "console/terminal/terminal_profile.h"
+
 namespace console {
 namespace {
 
 using Kind = Key::Kind;
 
 const std::string E = "\x1b";
+const std::string kPaste = E + "[200~", kPasteEnd = E + "[201~";
 
 constexpr Key k(Kind kind) {
   return Key{kind, 0};
@@ -305,6 +308,69 @@ const std::vector<Family>& families() {
          {kUnencodable, c('a')}},
         {"\xe2\x96" + E + "[A", {kUnencodable, kUp}},
         {"x\xc3\xa9y", {c('x'), c(130), c('y')}}}},
+      // Inside a paste an 8-bit sequence, raw or in UTF-8, is the text's own: swallowed whole,
+      // never the end. What follows it would break off, erase or clear if it were keys.
+      {"pastes with 8-bit sequences",
+       {{kPaste +
+             "a\xc2\x9b"
+             "201~\x03"
+             "b" +
+             kPasteEnd,
+         {c('a'), c('b')}},
+        {kPaste +
+             "a\x9b"
+             "201~\x7f"
+             "b" +
+             kPasteEnd,
+         {c('a'), c('b')}},
+        {kPaste +
+             "\xc2\x9b"
+             "1;5D\x9b"
+             "D" +
+             E + "x" + kPasteEnd,
+         {}},
+        {kPaste +
+             "a\xc2\x9d"
+             "0;title\a\x9d"
+             "2;x\x9c\x15"
+             "b" +
+             kPasteEnd,
+         {c('a'), c('b')}},
+        {kPaste +
+             "a\xc2\x90"
+             "1$r2 q\xc2\x9c\x90"
+             "q\x9c"
+             "b" +
+             kPasteEnd,
+         {c('a'), c('b')}},
+        // Cut short, the sequence is gone and the line end or character that cut it stays.
+        {kPaste +
+             "a\xc2\x9b"
+             "1\rb" +
+             kPasteEnd,
+         {c('a'), c(13), c('b')}},
+        {kPaste +
+             "a\x9b"
+             "2\xc3\xa9" +
+             kPasteEnd,
+         {c('a'), c(130)}},
+        // The 7-bit end still ends the paste from inside one.
+        {kPaste +
+             "a\x9b"
+             "201" +
+             kPasteEnd + "\x03",
+         {c('a'), c(3)}},
+        {kPaste +
+             "a\xc2\x9d"
+             "0;" +
+             kPasteEnd + "\x03",
+         {c('a'), c(3)}},
+        // Keys again after the real end.
+        {kPaste +
+             "\xc2\x9b"
+             "201~" +
+             kPasteEnd + "\x03",
+         {c(3)}}}},
   };
   return kFamilies;
 }
@@ -379,6 +445,42 @@ TEST(KeyDecoder, RandomStreamsDecodeTheSameInAnyChunks) {
     chunked.timeout(keys);
     ASSERT_EQ(describe(keys), describe(expected));
     EXPECT_FALSE(chunked.pending());
+  }
+}
+
+// Pastes, their ends in every form, 8-bit introducers and ST, in each character set: the
+// same keys however the reads cut the stream, and nothing pending after the wait.
+TEST(KeyDecoder, RandomPastesAndEightBitBytesDecodeTheSameInAnyChunks) {
+  const std::vector<std::string> pieces = {
+      kPaste, kPasteEnd, "\x9b", "\xc2\x9b", "\x9d", "\xc2\x9d", "\x90",
+      "\x9c", "\xc2",    "201~", "1;2R",     "2;x",  "\a",       E,
+      "[",    "D",       "a",    "\r",       "\x03", "\x7f",     "\xc3\xa9"};
+  std::mt19937 random(20261225);
+  std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
+  for (int round = 0; round < 600; ++round) {
+    std::string stream;
+    const auto length = std::uniform_int_distribution<std::size_t>(1, 24)(random);
+    for (std::size_t i = 0; i < length; ++i) stream += pieces[pick(random)];
+    SCOPED_TRACE(visible(stream));
+    const bool utf8 = round % 3 == 0, c1Controls = round % 3 == 1;
+
+    KeyDecoder whole(127, utf8, c1Controls);
+    std::vector<Key> expected;
+    whole.feed(stream, expected);
+    whole.timeout(expected);
+
+    KeyDecoder chunked(127, utf8, c1Controls);
+    std::vector<Key> keys;
+    for (std::size_t at = 0; at < stream.size();) {
+      const auto size = std::uniform_int_distribution<std::size_t>(1, 5)(random);
+      chunked.feed(std::string_view(stream).substr(at, size), keys);
+      at += size;
+    }
+    chunked.timeout(keys);
+    ASSERT_EQ(describe(keys), describe(expected));
+    EXPECT_FALSE(chunked.pending());
+    chunked.feed(E + "[D", keys);
+    EXPECT_EQ(describe({keys.back()}), describe({kLeft})) << "the next key whole";
   }
 }
 
@@ -651,20 +753,163 @@ TEST(KeyDecoder, PasteTypesItsTextAsItStands) {
   EXPECT_EQ(describe(decode({start + "a\r" + end + "\n"})), describe({c('a'), enter, c(10)}));
 }
 
+// Whatever the paste was in the middle of when the wait ended it, the keys after it decode
+// whole: Ctrl-E, two Lefts, a letter, and Esc settled by the next wait.
 TEST(KeyDecoder, APasteWithoutItsEndEndsAtTheWait) {
-  for (const std::string& rest : {std::string("ab"), E + "[20", E, std::string("\xc3")}) {
+  const std::vector<std::string> rests = {
+      "ab",
+      E + "[20",
+      E,
+      "\xc3",
+      "ab\r",
+      "\xc2\x9b"
+      "20",
+      "\x9b"
+      "201",
+      "\xc2\x9d"
+      "12;",
+      "\x90"
+      "1$",
+      E + "]12;x" + E,
+      "\xc2\x90"
+      "1$r\xc2",
+  };
+  for (const std::string& rest : rests) {
     SCOPED_TRACE(visible(rest));
     KeyDecoder decoder;
     std::vector<Key> keys;
-    decoder.feed(E + "[200~" + rest, keys);
+    decoder.feed(kPaste + rest, keys);
     EXPECT_TRUE(decoder.pending());
     decoder.timeout(keys);
     EXPECT_FALSE(decoder.pending());
-    decoder.feed("\x05", keys);  // Ctrl-E is a key again
+    EXPECT_TRUE(decoder.takeDropped());
+    decoder.feed("\x05" + E + "[D" + E + "[DX" + E, keys);
+    decoder.timeout(keys);
+    decoder.feed("x", keys);
     std::vector<Key> expected;
-    if (rest == "ab") expected = {c('a'), c('b')};
-    expected.push_back(c(5));
+    if (rest.starts_with("ab")) expected = {c('a'), c('b')};
+    if (rest == "ab\r") expected.push_back(c(13));
+    for (Key key : {c(5), kLeft, kLeft, c('X'), kEsc, c('x')}) expected.push_back(key);
     EXPECT_EQ(describe(keys), describe(expected));
+  }
+}
+
+// The bytes 0x80-0x9F: in UTF-8 and where the locale's set makes them control codes (ASCII,
+// ISO 8859) the raw CSI, OSC and DCS begin a sequence and ST ends a string; in the other 8-bit
+// sets (KOI8-R, where 0x9D is «²», the Windows and IBM code pages) they are typed, in a paste
+// too.
+TEST(KeyDecoder, RawC1BytesAreControlsOnlyWhereTheCharacterSetMakesThemSo) {
+  const Key enter = c(13);
+  const struct {
+    std::string bytes;
+    std::vector<Key> controls;  // ASCII, ISO 8859 (UTF-8 alike, but for the non-ASCII bytes)
+    std::vector<Key> letters;   // KOI8, code pages
+  } cases[] = {
+      {"\x9d"
+       "12\r",
+       {kIgnored, enter},
+       {c(0x9D), c('1'), c('2'), enter}},
+      {"\x9d"
+       "12;x\x9c"
+       "a",
+       {c('a')},
+       {c(0x9D), c('1'), c('2'), c(';'), c('x'), c(0x9C), c('a')}},
+      {"\x90"
+       "1$r2 q\x9c",
+       {},
+       {c(0x90), c('1'), c('$'), c('r'), c('2'), c(' '), c('q'), c(0x9C)}},
+      {"\x9b"
+       "D",
+       {kLeft},
+       {c(0x9B), c('D')}},
+      {"\x9b"
+       "3;4R",
+       {},
+       {c(0x9B), c('3'), c(';'), c('4'), c('R')}},
+      {"\xc2\x9b"
+       "A",
+       {c(0xC2), kUp},
+       {c(0xC2), c(0x9B), c('A')}},
+      // The 7-bit forms are replies in every set; a raw ST ends one only where it is ST.
+      {E + "]12;x\a" + E + "[3;4R", {}, {}},
+      {E + "]12;x\x9c"
+           "a",
+       {c('a')},
+       {kIgnored, c(0x9C), c('a')}},
+      {kPaste +
+           "a\x9b"
+           "201~\x7f\x9d"
+           "b" +
+           kPasteEnd,
+       {c('a')},
+       {c('a'), c(0x9B), c('2'), c('0'), c('1'), c('~'), c(0x9D), c('b')}},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(visible(test.bytes));
+    for (const bool c1Controls : {true, false}) {
+      SCOPED_TRACE(c1Controls ? "control codes" : "letters");
+      const std::string expected = describe(c1Controls ? test.controls : test.letters);
+      // Whole, byte by byte, and split at every point alike.
+      std::vector<std::vector<std::string>> feeds = {{test.bytes}, {}};
+      for (char ch : test.bytes) feeds[1].emplace_back(1, ch);
+      for (std::size_t at = 1; at < test.bytes.size(); ++at) {
+        feeds.push_back({test.bytes.substr(0, at), test.bytes.substr(at)});
+      }
+      for (const auto& chunks : feeds) {
+        KeyDecoder decoder(127, false, c1Controls);
+        std::vector<Key> keys;
+        for (const std::string& chunk : chunks) decoder.feed(chunk, keys);
+        EXPECT_FALSE(decoder.pending());
+        ASSERT_EQ(describe(keys), expected) << chunks.size() << " reads";
+      }
+    }
+  }
+  // Where they are letters, an awaited report still comes in its 7-bit form.
+  KeyDecoder decoder(127, false, false);
+  std::vector<Key> keys;
+  decoder.expectCursorReport(true);
+  decoder.feed(
+      "\x9b"
+      "1;2R" +
+          E + "[3;4R",
+      keys);
+  EXPECT_EQ(describe(keys), describe({c(0x9B), c('1'), c(';'), c('2'), c('R')}));
+  EXPECT_EQ(decoder.takeCursorReport(), (std::pair{3, 4}));
+}
+
+// The set a locale's codeset names, as nl_langinfo spells it on glibc and the BSDs.
+TEST(KeyDecoder, CharacterSetOfTheLocale) {
+  const struct {
+    std::string_view codeset;
+    CharacterSet set;
+  } cases[] = {
+      {"UTF-8", CharacterSet::Utf8},
+      {"utf8", CharacterSet::Utf8},
+      {"ANSI_X3.4-1968", CharacterSet::C1Controls},  // the C locale
+      {"US-ASCII", CharacterSet::C1Controls},
+      {"646", CharacterSet::C1Controls},
+      {"", CharacterSet::C1Controls},
+      {"ISO-8859-1", CharacterSet::C1Controls},
+      {"ISO8859-15", CharacterSet::C1Controls},
+      {"iso_8859_5", CharacterSet::C1Controls},
+      {"EUC-JP", CharacterSet::C1Controls},
+      {"KOI8-R", CharacterSet::EightBit},
+      {"KOI8-U", CharacterSet::EightBit},
+      {"CP1251", CharacterSet::EightBit},
+      {"CP1252", CharacterSet::EightBit},
+      {"CP437", CharacterSet::EightBit},
+      {"IBM437", CharacterSet::EightBit},
+      {"CP850", CharacterSet::EightBit},
+      {"IBM850", CharacterSet::EightBit},
+      {"BIG5", CharacterSet::EightBit},
+      {"GB18030", CharacterSet::EightBit},
+      {"SHIFT_JIS", CharacterSet::EightBit},
+      {"TIS-620", CharacterSet::C1Controls},
+      {"GEORGIAN-PS", CharacterSet::EightBit},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(std::string(test.codeset));
+    EXPECT_EQ(static_cast<int>(characterSetFor(test.codeset)), static_cast<int>(test.set));
   }
 }
 

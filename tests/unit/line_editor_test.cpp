@@ -71,6 +71,60 @@ TEST(LineEditor, OverwriteIsTheDefaultAndInsertTogglesWithEitherKey) {
   EXPECT_EQ(e.editor.line(), "XY12!defgh");
 }
 
+// What each key does to insert mode, with insert mode on and off: the moving and clearing keys
+// and Ctrl-J end it, Insert and Ctrl-R switch it, the others leave it.
+TEST(LineEditor, WhichKeysEndInsertMode) {
+  enum class Effect { Unchanged, Off, Switched };
+  const struct {
+    const char* name;
+    Key key;
+    Effect effect;
+  } cases[] = {
+      {"Backspace", ch(8), Effect::Unchanged},
+      {"Delete", k(Kind::Delete), Effect::Unchanged},
+      {"Tab", ch(9), Effect::Unchanged},
+      {"Insert", k(Kind::Insert), Effect::Switched},
+      {"Ctrl-R", ch(18), Effect::Switched},
+      {"Ctrl-T", ch(20), Effect::Unchanged},
+      {"Left", k(Kind::Left), Effect::Off},
+      {"Ctrl-]", ch(29), Effect::Off},
+      {"Right", k(Kind::Right), Effect::Off},
+      {"Ctrl-\\", ch(28), Effect::Off},
+      {"Home", k(Kind::Home), Effect::Off},
+      {"Ctrl-K", ch(11), Effect::Off},
+      {"End", k(Kind::End), Effect::Off},
+      {"Ctrl-N", ch(14), Effect::Off},
+      {"Ctrl-Left", k(Kind::CtrlLeft), Effect::Off},
+      {"Ctrl-B", ch(2), Effect::Off},
+      {"Ctrl-Right", k(Kind::CtrlRight), Effect::Off},
+      {"Ctrl-F", ch(6), Effect::Off},
+      {"Ctrl-End", k(Kind::CtrlEnd), Effect::Off},
+      {"Ctrl-E", ch(5), Effect::Off},
+      {"Esc", ch(27), Effect::Off},
+      {"Ctrl-U", ch(21), Effect::Off},
+      {"Ctrl-J, the line feed", ch(10), Effect::Off},
+      {"a bell key (Up)", k(Kind::Up), Effect::Unchanged},
+      {"a bell code (Ctrl-G)", ch(7), Effect::Unchanged},
+      {"a silent key (F1)", Key{Kind::Function, 1}, Effect::Unchanged},
+      {"a typed character", ch('x'), Effect::Unchanged},
+      {"a typed control code (Ctrl-S)", ch(19), Effect::Unchanged},
+  };
+  for (const auto& c : cases) {
+    for (const bool insert : {true, false}) {
+      Editing e;
+      e.type("abcdef").press({k(Kind::Left), k(Kind::Left), k(Kind::Left)});
+      if (insert) e.press(k(Kind::Insert));
+      ASSERT_EQ(e.editor.insertMode(), insert);
+      e.press(c.key);
+      const bool after = c.effect == Effect::Unchanged ? insert
+                         : c.effect == Effect::Off     ? false
+                                                       : !insert;
+      EXPECT_EQ(e.editor.insertMode(), after)
+          << c.name << (insert ? ", insert on" : ", insert off");
+    }
+  }
+}
+
 TEST(LineEditor, DeletingKeys) {
   struct Case {
     const char* name;

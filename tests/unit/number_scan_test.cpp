@@ -198,6 +198,24 @@ TEST(NumberScanDecimal, ExtremeMagnitudes) {
   }
 }
 
+// Exponents count in full up to 32767, beyond which they count as 32767: a long mantissa
+// brings a large exponent back to an ordinary value.
+TEST(NumberScanDecimal, TheExponentCountsUpTo32767) {
+  const std::string small = "0." + std::string(100, '0') + "1";   // 1e-101
+  const std::string large = "1" + std::string(400, '0');          // 1e400
+  const std::string tiny = "0." + std::string(32780, '0') + "1";  // 1e-32781
+  const struct {
+    std::string text;
+    double value;
+  } cases[] = {
+      {small + "e400", 1e299},  {large + "e-400", 1},     {large + "e-710", 1e-310},
+      {tiny + "e32767", 1e-14}, {tiny + "e32768", 1e-14}, {tiny + "e99999", 1e-14},
+  };
+  std::vector<ValueCase> values;
+  for (const auto& c : cases) values.push_back({c.text, c.value, c.text.size()});
+  expectValues(values);
+}
+
 TEST(NumberScanDecimal, KeepsOnlyEighteenSignificantDigits) {
   expectValues({
       // 9007199254740993 lies halfway between two doubles; the dropped 19th digit would round

@@ -12,6 +12,9 @@
 #include <sstream>
 #include <string>
 
+#include "console/values/clock.h"
+#include "support/session.h"
+
 namespace {
 
 struct ProgramRun {
@@ -98,6 +101,32 @@ TEST(Program, AFixedClockGivesTheSameDrill) {
       "\r\nwhat is the value of colour black ?\r\n\r\n? 0\r\ncorrect \r\n"
       "you got  2 out of  2  right\r\nthats  100 %\r\nany key to continue ? \r\n";
   EXPECT_NE(run.output.find(kPrompt + "c\r\n" + dialogue), std::string::npos) << run.output;
+}
+
+// The clock is read to the hundredth: frozen at 13:45:12.37, the program asks the questions of
+// an in-memory run whose clock reads 13:45:12.37, which are not those of a reading in tenths.
+TEST(Program, TheClockIsReadToTheHundredth) {
+  if (std::system("command -v faketime >/dev/null 2>&1") != 0) GTEST_SKIP() << "no faketime";
+  std::string input = "c\r\n6\r\n";
+  for (int i = 0; i < 6; ++i) input += "0\r\n";
+  input += "\r\nw\r\n";
+  static int hundredths;
+  const auto inMemory = [&](int reading) {
+    hundredths = reading;
+    console::setClock([] { return console::TimeOfDay{13, 45, 12, hundredths}; });
+    const std::string output = testing_support::runSession(input).output;
+    console::setClock(nullptr);
+    return output;
+  };
+  const std::string expected = inMemory(37);
+  ASSERT_NE(expected, inMemory(3)) << "the questions do not tell tenths from hundredths";
+  const ProgramRun run = runProgram(
+      input, kStaleFaketimeObjectsRemoved + "TZ=UTC exec faketime -f '2026-12-23 13:45:12.37'");
+  EXPECT_EQ(run.status, 0);
+  // From the first question on, where the two would part.
+  const std::string count = "How many colours shall we do ? 6\r\n";
+  ASSERT_NE(run.output.find(count), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.substr(run.output.find(count)), expected.substr(expected.find(count)));
 }
 
 }  // namespace

@@ -7,12 +7,16 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "console/screen/screen.h"
 #include "console/terminal/cp437.h"
+#include "console/terminal/key_decoder.h"
+#include "console/terminal/leave_state.h"
 
 namespace console {
 namespace {
@@ -232,6 +236,11 @@ class Vt {
         column_ = std::clamp(n, 1, columns_);
         return;
       case 'J':
+        if (param(0, 0) == 0) {
+          blank(row_, column_, columns_);
+          for (int r = row_ + 1; r <= rows_; ++r) blank(r, 1, columns_);
+          return;
+        }
         if (param(0, 0) != 2) return error("CSI " + p + "J");
         for (int r = 1; r <= rows_; ++r) blank(r, 1, columns_);
         return;
@@ -718,6 +727,287 @@ TEST(Renderer, InvalidateRedrawsEverything) {
   rig.renderer.invalidate();
   rig.step();
   expectShows(rig.vt, rig.screen, rig.size, true, "after continue");
+}
+
+// The bytes of a signal's end as a handler makes them from a kept state.
+std::string leaveBytes(const LeaveState& state) {
+  std::string out(LeaveState::kCapacity, '\0');
+  out.resize(formatLeave(state, true, out.data()));
+  return out;
+}
+
+// The screen's rows from grid row `top` on, as an end leaves them: the key-label line's
+// characters out of row 25 while the line is on.
+std::vector<std::string> textAfterTheEnd(const Screen& screen, int top, int rows, bool utf8) {
+  std::vector<std::string> text;
+  for (int r = top; r < top + rows && r <= Screen::kRows; ++r) {
+    std::string row;
+    for (int c = 1; c <= Screen::kColumns; ++c) {
+      const std::uint8_t ch = screen.at(r, c).ch;
+      const bool label = r == Screen::kRows && screen.keyLabels() &&
+                         ch == static_cast<std::uint8_t>(kKeyLabelLine[Screen::index(c)]);
+      row += label ? " " : expectedGlyph(ch, utf8);
+    }
+    text.push_back(row);
+  }
+  return text;
+}
+
+// Every cell of the terminal in its own colours, and the rows shown holding `text`.
+void expectTextInOwnColours(const Vt& vt, const std::vector<std::string>& text, int rows,
+                            int columns, const std::string& context) {
+  SCOPED_TRACE(context);
+  ASSERT_TRUE(vt.errors().empty()) << vt.errors().front();
+  for (int r = 1; r <= rows; ++r) {
+    std::string got;
+    for (int c = 1; c <= columns; ++c) {
+      const Vt::Cell& cell = vt.at(r, c);
+      ASSERT_EQ(cell.fg, -1) << "the program's colours at " << r << "," << c;
+      ASSERT_EQ(cell.bg, -1) << "the program's colours at " << r << "," << c;
+      if (c <= 80) {
+        got += cell.glyph;
+      } else {
+        ASSERT_EQ(cell.glyph, " ") << r << "," << c;
+      }
+    }
+    const std::string want = r <= static_cast<int>(text.size())
+                                 ? text[static_cast<std::size_t>(r - 1)].substr(0, got.size())
+                                 : std::string(got.size(), ' ');
+    ASSERT_EQ(got, want) << "terminal row " << r;
+  }
+}
+
+// A screen as a forced end leaves it: a break at a prompt and the wait's text below.
+void writeBreakEnd(Screen& screen, bool keyLabels) {
+  writeRows(screen);
+  screen.setKeyLabels(keyLabels);
+  screen.place(12, 1);
+  screen.putText("How many colours shall we do ? 12*Break*");
+  screen.endReportLine();
+  screen.putText("Hit any key to return to system");
+  screen.endReportLine();
+  screen.setCursorShape(CursorShape::Hidden);
+}
+
+// The *Break* and failure ends: the text stays where it stands, in the terminal's own colours
+// (xterm, like libvterm, erases in the current ones), and the key-label line goes.
+TEST(Renderer, ForcedEndLeavesTheTextInTheTerminalsOwnColours) {
+  const struct {
+    const char* name;
+    TerminalSize size;
+    bool keyLabels;
+    bool backgroundErase;
+  } cases[] = {
+      {"80x25", {25, 80}, false, true},
+      {"80x25, key labels", {25, 80}, true, true},
+      {"a larger terminal, key labels", {30, 100}, true, true},
+      {"without background erase", {25, 80}, true, false},
+  };
+  for (const auto& c : cases) {
+    Rig rig(c.size, TerminalTraits{true, CursorStyleForm::Decscusr, c.backgroundErase});
+    writeBreakEnd(rig.screen, c.keyLabels);
+    rig.screen.place(24, 1);
+    rig.screen.endLine();  // the window scrolls: the margins are set
+    rig.step();
+    rig.screen.place(14, 1);
+    std::string out;
+    rig.renderer.finish(rig.screen, rig.size, out);
+    rig.vt.feed(out);
+    expectTextInOwnColours(rig.vt, textAfterTheEnd(rig.screen, 1, c.size.rows, true), c.size.rows,
+                           c.size.columns, c.name);
+    EXPECT_EQ(rig.vt.row(), 14) << c.name;
+    EXPECT_EQ(rig.vt.column(), 1) << c.name;
+    EXPECT_TRUE(rig.vt.cursorVisible()) << c.name;
+    EXPECT_EQ(rig.vt.marginBottom(), c.size.rows) << c.name;
+  }
+
+  // A report that reached the key-label line keeps its text; what shows of the labels goes.
+  Rig rig;
+  writeRows(rig.screen);
+  rig.screen.setKeyLabels(true);
+  rig.screen.place(25, 1);
+  rig.screen.putText("Hit any key to return to system");
+  rig.step();
+  std::string out;
+  rig.renderer.finish(rig.screen, rig.size, out);
+  rig.vt.feed(out);
+  expectTextInOwnColours(rig.vt, textAfterTheEnd(rig.screen, 1, 25, true), 25, 80, "report");
+  std::string row25;
+  for (int c = 1; c <= 80; ++c) row25 += rig.vt.at(25, c).glyph;
+  EXPECT_EQ(row25, "Hit any key to return to system" + std::string(49, ' '));
+}
+
+// A signal's end: the same, and the cursor at column 1 below the lowest row with text.
+TEST(Renderer, SignalEndLeavesTheTextInTheTerminalsOwnColours) {
+  const struct {
+    const char* name;
+    TerminalSize size;
+    bool keyLabels;
+    bool backgroundErase;
+    int top;        // the grid row shown on terminal row 1
+    int cursorRow;  // afterwards
+  } cases[] = {
+      {"80x25", {25, 80}, false, true, 1, 25},
+      {"80x25, key labels", {25, 80}, true, true, 1, 25},
+      {"a larger terminal, key labels", {30, 100}, true, true, 1, 25},
+      {"80x24, key labels", {24, 80}, true, true, 2, 24},
+      {"without background erase", {25, 80}, true, false, 1, 25},
+  };
+  for (const auto& c : cases) {
+    Rig rig(c.size, TerminalTraits{true, CursorStyleForm::Decscusr, c.backgroundErase});
+    writeRows(rig.screen);
+    rig.screen.setKeyLabels(c.keyLabels);
+    rig.step();
+    rig.screen.putText("ab");
+    rig.step();
+    std::string out;
+    rig.renderer.appendLeaveSequence(out);
+    EXPECT_EQ(out, leaveBytes(rig.renderer.leaveState())) << c.name;
+    rig.vt.feed(out);
+    expectTextInOwnColours(rig.vt, textAfterTheEnd(rig.screen, c.top, c.size.rows, true),
+                           c.size.rows, c.size.columns, c.name);
+    EXPECT_EQ(rig.vt.row(), c.cursorRow) << c.name;
+    EXPECT_EQ(rig.vt.column(), 1) << c.name;
+    EXPECT_TRUE(rig.vt.cursorVisible()) << c.name;
+    EXPECT_EQ(rig.vt.marginBottom(), c.size.rows) << c.name;
+  }
+
+  // Before the first full drawing the terminal's cells are not known: nothing is drawn again.
+  Rig rig;
+  rig.screen.putText("typed ahead");
+  rig.step();
+  std::string out;
+  rig.renderer.appendLeaveSequence(out);
+  EXPECT_EQ(out.find("\x1b[K"), std::string::npos) << out;
+  EXPECT_EQ(out.find("typed"), std::string::npos) << out;
+}
+
+// The leave state a handler uses is kept row by row after each drawing, and twice over: it
+// must always give the bytes of one built afresh from what the terminal shows.
+TEST(Renderer, LeaveStateKeptStepByStepIsTheOneBuiltAfresh) {
+  const TerminalSize sizes[] = {{25, 80}, {24, 80}, {30, 100}, {10, 40}, {25, 79}};
+  for (const bool utf8 : {true, false}) {
+    std::mt19937 random(utf8 ? 7u : 11u);
+    Rig rig({25, 80}, TerminalTraits{utf8, CursorStyleForm::Decscusr});
+    LeaveStore store;
+    for (int step = 0; step < 1500; ++step) {
+      randomEdit(rig.screen, random);
+      if (step % 97 == 96) rig.size = sizes[random() % std::size(sizes)];
+      if (step % 151 == 150) rig.renderer.invalidate();
+      std::string out;
+      rig.renderer.render(rig.screen, rig.size, out);
+      store.update(rig.renderer.leaveState(), rig.renderer.takeLeaveChanges());
+      ASSERT_EQ(leaveBytes(store.current()), leaveBytes(rig.renderer.freshLeaveState()))
+          << "step " << step << (utf8 ? ", UTF-8" : ", 8-bit");
+    }
+  }
+  // The line switched on over a row 25 that already holds its text: no cell changes.
+  Rig rig;
+  LeaveStore store;
+  writeRows(rig.screen);
+  rig.screen.place(25, 1);
+  rig.screen.putText(kKeyLabelLine);
+  rig.screen.place(24, 1);
+  for (const bool on : {false, true}) {
+    rig.screen.setKeyLabels(on);
+    if (!on) {
+      rig.screen.place(25, 1);
+      rig.screen.putText(kKeyLabelLine);
+      rig.screen.place(24, 1);
+    }
+    rig.step();
+    store.update(rig.renderer.leaveState(), rig.renderer.takeLeaveChanges());
+    EXPECT_EQ(leaveBytes(store.current()), leaveBytes(rig.renderer.freshLeaveState()));
+  }
+}
+
+TEST(LeaveStore, TheStateInUseIsNeverWrittenAndTheNextOneIsWhole) {
+  LeaveStore store;
+  LeaveState state{};
+  state.settings.rows = 25;
+  std::uint8_t mark = 1;
+  for (int step = 0; step < 6; ++step) {
+    // Each step changes another row, and the settings.
+    state.text[static_cast<std::size_t>(step)].fill(mark++);
+    state.settings.cursorRow = mark;
+    const LeaveState* inUse = &store.current();
+    const auto before = std::make_unique<LeaveState>(*inUse);
+    store.update(state, 1u << step);
+    EXPECT_EQ(std::memcmp(before.get(), inUse, sizeof(LeaveState)), 0) << "step " << step;
+    EXPECT_NE(&store.current(), inUse);
+    EXPECT_EQ(std::memcmp(&store.current(), &state, sizeof(LeaveState)), 0) << "step " << step;
+  }
+}
+
+// The longest leave: 80x25 of the widest glyph, the longest cursor colour a terminal's reply
+// can give back, every mode to turn off, on a larger terminal (the rows below erased too).
+TEST(LeaveState, TheFullestScreenFitsTheBound) {
+  // The longest colour the decoder takes from a reply.
+  std::string colour;
+  for (std::size_t n = 1; n < 200; ++n) {
+    KeyDecoder decoder;
+    decoder.expectCursorReport(true);
+    std::vector<Key> keys;
+    decoder.feed("\x1b]12;" + std::string(n, 'f') + "\a", keys);
+    const auto report = decoder.takeCursorColourReport();
+    if (!report) break;
+    colour = *report;
+  }
+  ASSERT_FALSE(colour.empty());
+  TerminalTraits traits;
+  traits.cursorColourBack = colour;
+  traits.bracketedPaste = true;
+  traits.mouseReports = true;
+  traits.cursorStyleBack = "4";
+  Rig rig({40, 120}, traits);  // its Vt is not fed: it knows none of the modes
+  rig.screen.clear();
+  for (int r = 1; r <= Screen::kRows; ++r) {
+    rig.screen.place(r, 1);
+    rig.screen.putText(std::string(Screen::kColumns, '\x01'));  // a smiley: 3 bytes in UTF-8
+  }
+  rig.screen.place(24, 1);
+  rig.screen.setCursorShape(CursorShape::HalfBlock);
+  std::string drawing;
+  rig.renderer.render(rig.screen, rig.size, drawing);
+  const LeaveState& state = rig.renderer.leaveState();
+  ASSERT_GT(state.settings.headLength, 0) << "the head did not fit";
+  ASSERT_GT(state.settings.tailLength, 0) << "the tail did not fit";
+  std::string repaint(LeaveState::kRepaintCapacity, '\0');
+  const std::size_t repaintLength = formatRepaint(state, repaint.data());
+  // The moves to rows 1, 2-9 and 10-25, the text and CSI K, then CSI 26 H CSI J.
+  EXPECT_EQ(repaintLength, 3 + 8 * 4 + 16 * 5 + Screen::kRows * (240 + 3) + 8);
+  EXPECT_LE(repaintLength, repaint.size());
+  const std::string bytes = leaveBytes(state);
+  EXPECT_LE(bytes.size(), LeaveState::kCapacity);
+  std::string withoutRepaint(LeaveState::kCapacity, '\0');
+  EXPECT_LE(formatLeave(state, false, withoutRepaint.data()), LeaveState::kCapacityWithoutRepaint);
+  EXPECT_NE(bytes.find("\x1b]12;" + colour + "\a"), std::string::npos);
+  EXPECT_NE(bytes.find("\x1b[4 q\x1b[?1006l\x1b[?1000l\x1b[?2004l\x1b[?25h"), std::string::npos);
+  std::size_t smileys = 0;
+  for (std::size_t at = 0; (at = bytes.find("\u263A", at)) != std::string::npos; at += 3) {
+    ++smileys;
+  }
+  EXPECT_EQ(smileys, 80u * 25u);
+}
+
+// rxvt-unicode takes CSI 0 SP q as a blinking block; its own cursor is a steady one.
+TEST(CursorStyleBack, RxvtGetsItsSteadyBlockBack) {
+  for (const char* reported : {"", "4"}) {
+    TerminalTraits traits;
+    traits.defaultCursorStyle = '2';  // rxvt's row of the profile table
+    traits.cursorStyleBack = reported;
+    Rig rig({25, 80}, traits);
+    writeRows(rig.screen);
+    rig.step();
+    const std::string want = *reported ? "\x1b[4 q" : "\x1b[2 q";  // what was reported wins
+    std::string out;
+    rig.renderer.appendLeaveSequence(out);
+    EXPECT_NE(out.find(want), std::string::npos) << out;
+    out.clear();
+    rig.renderer.finish(rig.screen, rig.size, out);
+    EXPECT_NE(out.find(want), std::string::npos) << out;
+    EXPECT_EQ(out.find("\x1b[0 q"), std::string::npos) << out;
+  }
 }
 
 // The cheapest move on its own: from where the cursor stands (0: unknown) to the target,

@@ -47,12 +47,27 @@ RunFailure failureOf(Call call) {
   return RunFailure{};
 }
 
-// Each place raises its kind with its own address, from the real call.
+// The report row a failure gives, as Console::failRun writes it.
+std::string reportOf(const RunFailure& failure) {
+  MemoryIo io("");
+  Console con(io);
+  try {
+    con.failRun(failure);
+  } catch (const ProgramEnd&) {
+  }
+  const std::string& output = io.output();
+  const std::size_t start = output.find_first_not_of("\r\n");
+  return start == std::string::npos ? "" : output.substr(start, output.find('\r', start) - start);
+}
+
+// Each place raises its kind with its own address, from the real call, and reports it as the
+// row written here: the addresses are fixed, whatever the table says.
 TEST(FailurePlaces, EachPlaceRaisesItsOwnAddress) {
   struct Case {
     FailurePlace place;
     FailureKind kind;
     RunFailure (*raise)();
+    const char* report;
   };
   const Case cases[] = {
       {FailurePlace::MoveCursor, FailureKind::IllegalFunctionCall,
@@ -60,22 +75,26 @@ TEST(FailurePlaces, EachPlaceRaisesItsOwnAddress) {
          MemoryIo io("");
          Console con(io);
          return failureOf([&] { con.moveCursor(26, 1); });
-       }},
+       },
+       "Illegal function call in module RAVLO2   at address 817C:002E"},
       {FailurePlace::EditLine, FailureKind::InputPastEnd,
        [] {
          MemoryIo io("ab");
          Console con(io);
          return failureOf([&] { (void)con.inputText(""); });
-       }},
+       },
+       "Input past end of file in module RAVLO2   at address 817C:008A"},
       {FailurePlace::ReadTerminalLine, FailureKind::InputPastEnd,
        [] {
          MemoryIo io("ab");
          io.letTheTerminalEditLines();
          Console con(io);
          return failureOf([&] { (void)con.inputText(""); });
-       }},
+       },
+       "Input past end of file in module RAVLO2   at address 817C:009E"},
       {FailurePlace::ToSingle, FailureKind::Overflow,
-       [] { return failureOf([] { (void)toSingle(1e39); }); }},
+       [] { return failureOf([] { (void)toSingle(1e39); }); },
+       "Overflow in module RAVLO2   at address 9952:001D"},
   };
   ASSERT_EQ(std::size(cases), std::size(kFailureAddresses));
   std::set<std::string> addresses;
@@ -84,6 +103,7 @@ TEST(FailurePlaces, EachPlaceRaisesItsOwnAddress) {
     const RunFailure failure = c.raise();
     EXPECT_EQ(failure.kind, c.kind);
     EXPECT_EQ(addressOf(failure), addressOf(c.place));
+    EXPECT_EQ(reportOf(failure), c.report);
     addresses.insert(addressOf(failure));
   }
   EXPECT_EQ(addresses.size(), std::size(kFailureAddresses)) << "two places share an address";

@@ -134,16 +134,15 @@ TEST(TerminalProfile, MltermIsFoundByItsVariableUnlessAMultiplexerIsBetween) {
   }
 }
 
-TEST(TerminalProfile, TheCharacterSetDecidesUtf8InAnyCase) {
-  for (const char* codeset : {"UTF-8", "utf-8", "UTF8", "utf8"}) {
-    EXPECT_TRUE(isUtf8Codeset(codeset)) << codeset;
-  }
-  for (const char* codeset : {"", "ANSI_X3.4-1968", "ISO-8859-1", "KOI8-R", "UTF-16", "utf-8x"}) {
-    EXPECT_FALSE(isUtf8Codeset(codeset)) << codeset;
-  }
+TEST(TerminalProfile, TheCharacterSetDecidesUtf8AndTheC1Bytes) {
   TerminalFacts facts = termFacts("xterm");
   facts.codeset = "ISO-8859-15";
   EXPECT_FALSE(traitsFor(facts).utf8);
+  EXPECT_TRUE(traitsFor(facts).c1Controls);
+  facts.codeset = "KOI8-R";
+  EXPECT_FALSE(traitsFor(facts).c1Controls);
+  facts.codeset = "utf8";
+  EXPECT_TRUE(traitsFor(facts).utf8);
 }
 
 TEST(TerminalProfile, CursorColourBackIsTheReportOrThePaletteNumberOfTheForeground) {

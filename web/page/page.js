@@ -13,14 +13,15 @@
   }
 
   // Plain messages instead of a runtime's abort: no WebAssembly at all, or a host whose
-  // Content-Security-Policy forbids compiling it (the probe is the smallest valid module).
+  // Content-Security-Policy forbids it (the probe is the smallest valid module). The probe is
+  // instantiated too: some engines compile under such a policy and refuse only an instance.
   if (typeof WebAssembly !== 'object' || typeof WebAssembly.Module !== 'function') {
     fail('This browser does not run WebAssembly, which the trainer needs: use a current ' +
          'browser with WebAssembly turned on.');
     return;
   }
   try {
-    new WebAssembly.Module(new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0]));
+    new WebAssembly.Instance(new WebAssembly.Module(new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0])));
   } catch (error) {
     fail('The web host\'s Content-Security-Policy forbids compiling WebAssembly, so the ' +
          'trainer cannot start. The host must allow script-src \'self\' \'wasm-unsafe-eval\' ' +
@@ -60,6 +61,8 @@
   // -- End of the emulator's options.
 
   // The font: what fits the room, never below a readable floor, times the learner's choice.
+  // The room is taken as it would be unzoomed, so that the browser's zoom enlarges the text
+  // (the grid then pans) or shrinks it; the floor applies to the fit, not to the zoom.
   const floor = 12;
   const sizeKey = 'trainer.textSize';
   let sizeStep = 0;
@@ -84,8 +87,41 @@
   pen.font = `100px ${options.fontFamily}`;
   const glyph = pen.measureText('W');
   const glyphHeight = (glyph.fontBoundingBoxAscent + glyph.fontBoundingBoxDescent) || 117;
+  // The browser's zoom, relative to the page's start unless the start shows it: Chromium
+  // gives the outer size in the screen's pixels and the inner one in CSS px, so with a mouse
+  // (not on a phone, whose sizes are its own) their ratio near a zoom level is that zoom.
+  // Elsewhere the two agree; there a reload keeps the zoom that the page had found (kept for
+  // the tab, with the screen's size in device pixels), and a first start zoomed counts as
+  // unzoomed.
+  const zoomKey = 'trainer.zoom';
+  const screenPixels = () => Math.round(window.screen.width * devicePixelRatio);
+  function zoomAtStart() {
+    if (!matchMedia('(pointer: fine)').matches || !(innerWidth > 0 && innerHeight > 0)) return 1;
+    const across = outerWidth / innerWidth;
+    // The window's frame adds a few per cent at most; its toolbars add to the height only.
+    const levels = [1 / 4, 1 / 3, 1 / 2, 2 / 3, 3 / 4, 0.8, 0.9, 1, 1.1, 1.25, 1.5, 1.75, 2, 2.5, 3,
+                    4, 5];
+    const level = levels.find((z) => across >= 0.99 * z && across <= 1.03 * z);
+    if (level && level !== 1 && outerHeight >= 0.99 * level * innerHeight) return level;
+    try {
+      const kept = JSON.parse(sessionStorage.getItem(zoomKey));
+      if (kept?.screen === screenPixels() && kept.base > 0) return devicePixelRatio / kept.base;
+    } catch {}
+    return 1;
+  }
+  let zoom = zoomAtStart();
+  const keepZoom = () => {
+    try {
+      sessionStorage.setItem(zoomKey, JSON.stringify({ screen: screenPixels(),
+                                                       base: devicePixelRatio / zoom }));
+    } catch {}
+  };
+  keepZoom();
   const fitting = (cellWidth, cellHeight) => Math.floor(
-    Math.min(screen.clientWidth / (80 * cellWidth), screen.clientHeight / (25 * cellHeight)) * 4) / 4;
+    Math.min(screen.clientWidth * zoom / (80 * cellWidth),
+             screen.clientHeight * zoom / (25 * cellHeight)) * 4) / 4;
+  const overflowing = (box) => box.width > screen.clientWidth * zoom ||
+                               box.height > screen.clientHeight * zoom;
   const firstSize = fitting(glyph.width / 100, glyphHeight / 100) || floor;
   const term = new Terminal({
     ...options, cursorBlink: !reduceMotion.matches,
@@ -103,7 +139,7 @@
     const fitted = fitting(box.width / 80 / size, box.height / 25 / size);
     const wanted = Math.max(floor, Math.round(fitted * 1.15 ** sizeStep * 4) / 4);
     // A size that fits and fills within a few per cent stays.
-    const overflows = box.width > screen.clientWidth || box.height > screen.clientHeight;
+    const overflows = overflowing(box);
     if (wanted !== size && (overflows || sizeStep !== 0 || Math.abs(wanted - size) > 0.04 * size)) {
       term.options.fontSize = wanted;
     }
@@ -112,7 +148,7 @@
   function shrink(tries) {
     const box = cells().getBoundingClientRect();
     const size = term.options.fontSize;
-    const overflows = box.width > screen.clientWidth || box.height > screen.clientHeight;
+    const overflows = overflowing(box);
     if (overflows && sizeStep <= 0 && size > floor && tries > 0) {
       term.options.fontSize = Math.max(floor, size - 0.25);
       requestAnimationFrame(() => shrink(tries - 1));
@@ -136,9 +172,22 @@
   });
 
   // Where the grid does not fit, the view moves only when the cursor's cell would leave it:
-  // the learner may pan to read the rest, and the next output brings the cursor back. The
-  // room is what the window shows of the screen, less what an on-screen keyboard covers.
+  // the learner may pan to read the rest, and the next output brings the cursor back, with
+  // column 1 in view again whenever the cursor fits with it. The room is what the window
+  // shows of the screen, less what an on-screen keyboard covers: one drawn over the page (the
+  // visual viewport shorter than the window, unzoomed) gets as much room below the grid, so
+  // that the cursor's row can be lifted above it.
+  let coveredBelow = 0;
   function keepCursorInView() {
+    if (!term.element) return;
+    const visual = window.visualViewport;
+    const overlaid = visual && visual.scale < 1.01 && visual.height < innerHeight - 0.5;
+    const covered = overlaid
+      ? Math.max(0, Math.round(innerHeight - visual.offsetTop - visual.height)) : 0;
+    if (covered !== coveredBelow) {
+      coveredBelow = covered;
+      term.element.style.marginBottom = covered ? `${covered}px` : '';
+    }
     const box = cells()?.getBoundingClientRect();
     if (!box) return;
     const buffer = term.buffer.active;
@@ -147,7 +196,6 @@
     const left = box.left + buffer.cursorX * width;
     const top = box.top + buffer.cursorY * height;
     const view = screen.getBoundingClientRect();
-    const visual = window.visualViewport;
     const seenLeft = Math.max(view.left, visual ? visual.offsetLeft : 0);
     const seenRight = Math.min(view.right, visual ? visual.offsetLeft + visual.width : innerWidth);
     const seenTop = Math.max(view.top, visual ? visual.offsetTop : 0);
@@ -156,12 +204,19 @@
     const margin = Math.min(4 * width, Math.max(0, (seenRight - seenLeft - width) / 2));
     let dx = 0;
     let dy = 0;
-    if (left - margin < seenLeft) dx = left - margin - seenLeft;
+    const fitsFromColumn1 = left + width + margin - box.left <= seenRight - seenLeft;
+    if (fitsFromColumn1) dx = Math.min(0, box.left - seenLeft);
+    else if (left - margin < seenLeft) dx = left - margin - seenLeft;
     else if (left + width + margin > seenRight) dx = left + width + margin - seenRight;
     if (top < seenTop) dy = top - seenTop;
     else if (top + height > seenBottom) dy = top + height - seenBottom;
-    if (dx !== 0) screen.scrollLeft += dx;
-    if (dy !== 0) screen.scrollTop += dy;
+    // Within the screen's pan first; what it cannot take of a move up or down scrolls the
+    // page, where a keyboard's visual viewport lies over it (not where the learner zoomed in).
+    const before = screen.scrollTop;
+    if (Math.abs(dx) > 0.5) screen.scrollLeft += dx;
+    if (Math.abs(dy) > 0.5) screen.scrollTop += dy;
+    const rest = dy - (screen.scrollTop - before);
+    if (Math.abs(rest) > 0.5 && overlaid) window.scrollBy(0, rest);
   }
   let viewPending = false;
   function keepCursorInViewSoon() {
@@ -173,6 +228,7 @@
     });
   }
   window.visualViewport?.addEventListener('resize', keepCursorInViewSoon);
+  window.visualViewport?.addEventListener('scroll', keepCursorInViewSoon);
 
   // What the program reads, and the program's state as the page sees it.
   const encoder = new TextEncoder();
@@ -190,20 +246,29 @@
     worker: null,       // the service worker's registration, once asked for
   };
 
-  let lastKey = -Infinity;  // when the last key came
-  function receive(bytes) {
+  let keyed = false;  // a key has reached this run: leaving would lose it
+  function receive(bytes, text) {
     if (!running) return;
+    keyed = true;
     for (const byte of bytes) input.push(byte);
     state.received += bytes.length;
     state.waiting = false;
-    lastKey = performance.now();
+    noteKeys(text);
     keepCursorInViewSoon();
     if (wake) wake();
   }
-  const send = (data) => receive(encoder.encode(data));
+  const send = (data) => receive(encoder.encode(data), data);
   term.onData(send);
   // Some mouse reports come as bytes, not text.
-  term.onBinary((data) => receive(Array.from(data, (c) => c.charCodeAt(0) & 255)));
+  term.onBinary((data) => receive(Array.from(data, (c) => c.charCodeAt(0) & 255), data));
+
+  // Reloading or closing the page ends the program at once: once keys have gone to it, and
+  // until it has ended, the browser asks first.
+  window.addEventListener('beforeunload', (event) => {
+    if (!running || !keyed) return;
+    event.preventDefault();
+    event.returnValue = '';  // what older browsers look for
+  });
 
   // F1 to F12 alone do nothing in the program: they stay the browser's (F5 reloads, F6 goes
   // to the address bar, F11 is full screen). With a modifier they go to the program.
@@ -222,8 +287,19 @@
     if (!realKey && !event.isComposing) event.stopPropagation();
   }, true);
   document.addEventListener('keyup', () => { realKey = false; }, true);
+  // Abandoning a composition deletes its text with an input event that does not say it is
+  // part of the composition: it erases nothing the program has.
+  let composing = false;
+  document.addEventListener('compositionstart', (event) => {
+    if (event.target === term.textarea) composing = true;
+  }, true);
+  document.addEventListener('compositionend', () => { composing = false; }, true);
   document.addEventListener('input', (event) => {
     if (event.target !== term.textarea || event.isComposing || realKey) return;
+    if (composing) {
+      if (event.inputType === 'deleteContentBackward') event.stopPropagation();
+      return;
+    }
     const typedText = { insertText: event.data, deleteContentBackward: '\x7f',
                         insertLineBreak: '\r', insertParagraph: '\r' }[event.inputType];
     if (typedText === undefined) return;
@@ -256,26 +332,96 @@
   });
 
   // The accessible copy of the screen: the emulator's rows are hidden from assistive
-  // technology, so its rows are kept here as text, and what changed is said once, as whole
-  // lines, through one live region. The lines come from the buffer's rows once the output has
-  // settled (the program waits for a key): the renderer sends moves and changed cells, not
-  // lines, so the byte stream itself would be read out in fragments.
+  // technology, so its rows are kept here as text, and what is new is said once, as whole
+  // lines, through one live region, once the program waits for a key again with all it wrote
+  // taken in (the renderer sends moves and changed cells, not lines).
+  //
+  // What is said after a key, against the rows as they were last said:
+  // - The program tells with each write how often its screen was cleared and its text window
+  //   scrolled. A scroll by k moves the rows heard before up by k: those are not new. New are
+  //   the rows whose text differs from what the scrolls alone left there (the k rows that came
+  //   in among them). After a clear, what differs from the screen before it: the menu whole
+  //   the first time, only its emptied prompt row when it is drawn again after a refusal.
+  // - Keys without Enter or Ctrl-C: changes on the rows of the line being typed (from the row
+  //   it starts on, where the cursor waited for it, down to the window's end) are the typing's
+  //   echo, the screen reader's own to speak; other rows (the key-label line) are said.
+  // - A paste: the line it makes, said once as one line (its rows joined).
+  // - After Enter or Ctrl-C nothing is echo. After Enter the learner's own answer (the row or
+  //   rows the line was typed on, moved by the scrolls) is not said again, whatever the typing
+  //   pace; when the program waits on that same row again, the answer was refused and the
+  //   emptied prompt's row is said. When nothing else is new after Enter or Ctrl-C, the
+  //   cursor's row is said: a refusal is heard each time, a repeat included (the region's text
+  //   then changes by a trailing no-break space, so that the same words are read again).
+  // - The cues come first: "Insert", "Overwrite", "Bell".
   const rowsCopy = $('rows');
   const said = $('said');
   const rowElements = [];
   for (let y = 0; y < 25; ++y) rowElements.push(rowsCopy.appendChild(document.createElement('div')));
-  let told = new Array(25).fill('');
+  const blank = () => new Array(25).fill('');
+  const heard = {
+    baseline: blank(),  // the rows as last said, moved by the program's scrolls since
+    clears: 0,          // the program's counts, as of the last write taken in
+    scrolls: 0,
+    cleared: false,     // the screen was cleared since the last announcement
+    editRow: 0,         // where the line being typed starts, moved by the scrolls since
+    editColumn: 0,
+    typed: 0,           // characters typed on it, less those erased
+    keys: false,        // any key since the last announcement
+    entered: false,     // Enter since
+    broke: false,       // Ctrl-C since
+    pasted: false,
+    lastText: '',
+    repeat: false,
+  };
   let cues = [];
-  function readRows() {
+  function readRows(trim = true) {
     const buffer = term.buffer.active;
     const rows = [];
-    for (let y = 0; y < 25; ++y) rows.push(buffer.getLine(y)?.translateToString(true) ?? '');
+    for (let y = 0; y < 25; ++y) rows.push(buffer.getLine(y)?.translateToString(trim) ?? '');
     return rows;
   }
   function copyRows(rows) {
     rows.forEach((row, y) => {
       if (rowElements[y].textContent !== row) rowElements[y].textContent = row;
     });
+  }
+  function hearFromStart() {
+    Object.assign(heard, { baseline: blank(), clears: 0, scrolls: 0, cleared: false,
+                           editRow: 0, editColumn: 0, typed: 0, keys: false, entered: false,
+                           broke: false, pasted: false });
+    cues = [];
+  }
+  // A write of the program, once the emulator has taken it in, with the counts it carried.
+  function follow(clears, scrolls) {
+    if (clears === undefined) return;
+    if (clears !== heard.clears) {
+      heard.cleared = true;  // compared row for row with the screen before the clear
+    } else if (scrolls !== heard.scrolls) {
+      const k = Math.min(24, scrolls - heard.scrolls);
+      const moved = heard.baseline;
+      heard.baseline = [...moved.slice(k, 24), ...new Array(k).fill(''), moved[24]];
+      heard.editRow -= k;
+    }
+    heard.clears = clears;
+    heard.scrolls = scrolls;
+  }
+  // The keys the learner sent, as far as what is said depends on them.
+  function noteKeys(text) {
+    heard.keys = true;
+    if (text.includes('\r')) heard.entered = true;
+    if (text.includes('\x03')) heard.broke = true;
+    if (text === '\x1b') heard.typed = 0;  // Esc empties the line
+    // Characters that take a cell, less those Backspace takes back; key sequences take none.
+    const plain = text.replace(/\x1b(\[[0-9;]*[~A-Za-z]|O.)?/g, '');
+    for (const c of plain) {
+      if (c === '\x7f') heard.typed = Math.max(0, heard.typed - 1);
+      else if (c >= ' ') ++heard.typed;
+    }
+  }
+  function say(text) {
+    heard.repeat = text === heard.lastText && !heard.repeat;
+    heard.lastText = text;
+    said.textContent = heard.repeat ? text + '\u00a0' : text;
   }
   let copyPending = false;
   term.onWriteParsed(() => {
@@ -288,23 +434,54 @@
     });
   });
   function announce() {
+    // Only once the program waits for a key and all it wrote is taken in, or it has ended.
+    if (running && !(state.waiting && state.pendingWrites === 0)) return;
     const rows = readRows();
     copyRows(rows);
-    const cursorRow = term.buffer.active.cursorY;
-    const changed = [];
-    rows.forEach((row, y) => { if (row !== told[y]) changed.push(y); });
-    // The echo of what the learner types is the screen reader's own to speak: a change of the
-    // cursor's row alone, soon after a key.
-    const echo = changed.length === 1 && changed[0] === cursorRow &&
-                 performance.now() - lastKey < 1000;
-    const lines = echo ? [] : changed.map((y) => rows[y].trim()).filter((line) => line);
-    told = rows;
+    const buffer = term.buffer.active;
+    const cursorRow = buffer.cursorY;
+    const h = heard;
+    const lineEnded = h.entered || h.broke;
+    const lineTop = Math.max(0, h.editRow);
+    const fresh = [];
+    rows.forEach((row, y) => { if (row !== h.baseline[y]) fresh.push(y); });
+    let kept = fresh;
+    const extra = [];
+    if (h.keys && !lineEnded) {
+      kept = fresh.filter((y) => y < lineTop || y > 23);
+      const typing = fresh.filter((y) => y >= lineTop && y <= 23);
+      if (h.pasted && typing.length > 0) {
+        // Its rows as one line: a wrapped row's last cell may be a blank between words.
+        const whole = readRows(false);
+        const last = typing.at(-1);
+        let line = '';
+        for (let y = lineTop; y <= last; ++y) line += y < last ? whole[y] : rows[y];
+        extra.push(line);
+      }
+    } else if (h.entered && !h.broke && !h.cleared && h.editRow >= 0) {
+      const answerEnd = h.editRow + Math.floor((h.editColumn + Math.max(0, h.typed - 1)) / 80);
+      kept = fresh.filter((y) => y < h.editRow || y > answerEnd || y === cursorRow);
+    }
+    let lines = [...extra, ...kept.map((y) => rows[y])].map((line) => line.trim())
+      .filter((line) => line);
+    if (lines.length === 0 && lineEnded) lines = [rows[cursorRow].trim()].filter((line) => line);
+    // Typing goes on the line it started on; after Enter, or output alone, a new line starts
+    // where the cursor waits.
+    if (lineEnded || (!h.keys && fresh.length > 0)) {
+      Object.assign(h, { editRow: cursorRow, editColumn: buffer.cursorX, typed: 0 });
+    }
+    Object.assign(h, { baseline: rows, cleared: false, keys: false, entered: false, broke: false,
+                       pasted: false });
     const text = [...cues, ...lines].join('\n');
     cues = [];
-    if (text) said.textContent = text;
+    if (text) say(text);
   }
   // After the output so far has been taken in, and after the task that takes it in.
   const announceSoon = () => term.write('', () => setTimeout(announce, 0));
+  // A paste comes to the program as typed keys; the page says the line it makes.
+  document.addEventListener('paste', (event) => {
+    if (event.target === term.textarea) heard.pasted = true;
+  }, true);
 
   // The cursor's shape tells insert (block) from overwrite (underline): a change is said. With
   // reduced motion the page sets the shape itself, without the blink; otherwise the emulator
@@ -338,9 +515,13 @@
     announceSoon();
   });
 
-  function write(bytes) {
+  // `clears` and `scrolls`: the screen's counts after this drawing (none for the page's own).
+  function write(bytes, clears, scrolls) {
     ++state.pendingWrites;
-    term.write(bytes, () => { --state.pendingWrites; });
+    term.write(bytes, () => {
+      --state.pendingWrites;
+      follow(clears, scrolls);
+    });
   }
 
   // The site's files are kept for visits with no network, over http(s) only: from a file
@@ -411,6 +592,8 @@
     state.status = null;
     state.waiting = false;
     term.reset();
+    hearFromStart();
+    keyed = false;
     shape = null;
     statusLine.textContent = 'Running.';
     statusLine.className = '';
@@ -448,7 +631,42 @@
   term.open(screen);
   term.focus();
   term.textarea.setAttribute('aria-describedby', 'leave');
-  window.addEventListener('resize', () => { arrange(); fit(); });
+  // A zoom changes the device pixel ratio and leaves the window's size in device pixels as
+  // it was (within the rounding to CSS px): the font keeps its CSS size, so the text grows or
+  // shrinks on the screen. Anything else (a resize, a move to a screen of another pixel ratio)
+  // fits the font again, at the zoom there is.
+  let metrics = { ratio: devicePixelRatio, width: innerWidth, height: innerHeight };
+  function metricsChanged() {
+    const was = metrics;
+    const ratio = devicePixelRatio;
+    metrics = { ratio, width: innerWidth, height: innerHeight };
+    if (ratio === was.ratio && innerWidth === was.width && innerHeight === was.height) return;
+    arrange();
+    const kept = (now, then) => Math.abs(now * ratio - then * was.ratio) <= ratio + was.ratio;
+    if (ratio !== was.ratio) watchRatio();
+    if (ratio !== was.ratio && kept(innerWidth, was.width) && kept(innerHeight, was.height)) {
+      zoom *= ratio / was.ratio;
+      requestAnimationFrame(keepCursorInView);
+    } else {
+      fit();
+    }
+    keepZoom();
+  }
+  // Looked at once a frame: the ratio and the size may change in separate events.
+  let metricsPending = false;
+  function metricsSoon() {
+    if (metricsPending) return;
+    metricsPending = true;
+    requestAnimationFrame(() => {
+      metricsPending = false;
+      metricsChanged();
+    });
+  }
+  // Moving to another screen may change the ratio without a resize.
+  const watchRatio = () => matchMedia(`(resolution: ${devicePixelRatio}dppx)`)
+    .addEventListener('change', metricsSoon, { once: true });
+  watchRatio();
+  window.addEventListener('resize', metricsSoon);
   // Checked once the first screen has been taken in, before it is painted; again once the
   // fonts are in.
   term.write('', () => requestAnimationFrame(() => {

@@ -1,6 +1,7 @@
 // What the browser tests share: the site served on 127.0.0.1, Debian's chromium driven by
 // playwright-core, the terminal's buffer read through window.term, and the native program
-// played on a pseudo-terminal (pty_play) for the same keys.
+// played on a pseudo-terminal (pty_play) for the same keys. The functions that run in the page
+// (freezeClock, readScreen, isReady, isSettled) are exported for the other engines' drivers.
 import { spawn } from 'node:child_process';
 import { createReadStream, existsSync } from 'node:fs';
 import { createServer } from 'node:http';
@@ -16,7 +17,7 @@ const browserPath = process.env.RT_CHROMIUM || '/usr/bin/chromium';
 // `instants` holds that noon as a moment for the page's clock. The native program's clock is
 // frozen at the same local time, in the same zone.
 export const frozenAt = '2026-12-23 12:00:00';
-const instants = { UTC: Date.UTC(2026, 11, 23, 12, 0, 0),
+export const instants = { UTC: Date.UTC(2026, 11, 23, 12, 0, 0),
                    'America/St_Johns': Date.UTC(2026, 11, 23, 15, 30, 0) };  // UTC-3:30
 
 const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css',
@@ -48,8 +49,18 @@ export async function serve(root = site, headers = {}) {
 
 export const fileUrl = (name = 'index.html') => pathToFileURL(join(site, name)).href;
 
-export async function launch(args = []) {
-  return chromium.launch({ executablePath: browserPath, headless: true, args });
+export async function launch(args = [], { headless = true, env } = {}) {
+  return chromium.launch({ executablePath: browserPath, headless, args, env });
+}
+
+// In the page, before its scripts: `new Date()` and `Date.now()` give the instant `fixed`.
+export function freezeClock(fixed) {
+  const RealDate = Date;
+  class FrozenDate extends RealDate {
+    constructor(...args) { if (args.length === 0) super(fixed); else super(...args); }
+    static now() { return fixed; }
+  }
+  window.Date = FrozenDate;
 }
 
 // A page with the clock frozen (optional), collecting every console error; `device` holds
@@ -61,16 +72,7 @@ export async function openPage(browser, url,
     timezoneId: zone,
     ...device,
   });
-  if (frozen) {
-    await context.addInitScript((fixed) => {
-      const RealDate = Date;
-      class FrozenDate extends RealDate {
-        constructor(...args) { if (args.length === 0) super(fixed); else super(...args); }
-        static now() { return fixed; }
-      }
-      window.Date = FrozenDate;
-    }, instants[zone]);
-  }
+  if (frozen) await context.addInitScript(freezeClock, instants[zone]);
   const page = await context.newPage();
   const errors = [];
   page.on('console', (message) => {
@@ -83,10 +85,14 @@ export async function openPage(browser, url,
 }
 
 // The program waits for a key and the emulator has parsed everything it was sent.
+export const isReady = () => Boolean(window.trainer && window.trainer.waiting &&
+                                     window.trainer.pendingWrites === 0);
+// Ready, or ended: the last key may end the program.
+export const isSettled = () => window.trainer.pendingWrites === 0 &&
+                               (window.trainer.waiting || window.trainer.status !== null);
+
 export async function ready(page) {
-  await page.waitForFunction(
-    () => window.trainer && window.trainer.waiting && window.trainer.pendingWrites === 0,
-    null, { timeout: 10000 });
+  await page.waitForFunction(isReady, null, { timeout: 10000 });
 }
 
 export async function ended(page) {
@@ -96,27 +102,27 @@ export async function ended(page) {
 
 // The screen as the emulator holds it: rows without trailing blanks, the cursor (1-based),
 // and the first cell that is not light grey on black.
-export async function screenOf(page) {
-  return page.evaluate(() => {
-    const buffer = window.term.buffer.active;
-    const rows = [];
-    let colours = 'OK';
-    for (let y = 0; y < 25; ++y) {
-      const line = buffer.getLine(y);
-      rows.push(line.translateToString(true).replace(/ +$/, ''));
-      for (let x = 0; x < 80 && colours === 'OK'; ++x) {
-        const cell = line.getCell(x);
-        // An erased cell keeps only the background (the emulator's way): its foreground
-        // shows nowhere.
-        const blank = cell.getChars() === '' || cell.getChars() === ' ';
-        const fg = blank || (cell.isFgPalette() && cell.getFgColor() === 7);
-        const bg = cell.isBgPalette() && cell.getBgColor() === 0;
-        if (!fg || !bg) colours = `${y + 1},${x + 1}`;
-      }
+export function readScreen() {
+  const buffer = window.term.buffer.active;
+  const rows = [];
+  let colours = 'OK';
+  for (let y = 0; y < 25; ++y) {
+    const line = buffer.getLine(y);
+    rows.push(line.translateToString(true).replace(/ +$/, ''));
+    for (let x = 0; x < 80 && colours === 'OK'; ++x) {
+      const cell = line.getCell(x);
+      // An erased cell keeps only the background (the emulator's way): its foreground
+      // shows nowhere.
+      const blank = cell.getChars() === '' || cell.getChars() === ' ';
+      const fg = blank || (cell.isFgPalette() && cell.getFgColor() === 7);
+      const bg = cell.isBgPalette() && cell.getBgColor() === 0;
+      if (!fg || !bg) colours = `${y + 1},${x + 1}`;
     }
-    return { cursor: [buffer.cursorY + 1, buffer.cursorX + 1], rows, colours };
-  });
+  }
+  return { cursor: [buffer.cursorY + 1, buffer.cursorX + 1], rows, colours };
 }
+
+export const screenOf = (page) => page.evaluate(readScreen);
 
 // The bytes the emulator sends for the keys the tests use (xterm, normal cursor mode).
 export const keyBytes = {
@@ -195,10 +201,6 @@ export async function playPage(page, steps) {
   return screens;
 }
 
-// Ready, or ended: the last key may end the program.
 export async function settle(page) {
-  await page.waitForFunction(
-    () => window.trainer.pendingWrites === 0 &&
-          (window.trainer.waiting || window.trainer.status !== null),
-    null, { timeout: 10000 });
+  await page.waitForFunction(isSettled, null, { timeout: 10000 });
 }
