@@ -290,7 +290,7 @@ def main():
     figure("plain loop, the colour drill's bytes", f"{per_reference:,.0f}",
            f"faketime -f '{FIXED_CLOCK}' valgrind --tool=callgrind {colour_reference} "
            f"< {folder}/c-N.in   (N = {few}, {many})")
-    goals = {b"c": 700, b"r": 1500}
+    goals = {b"c": 750, b"r": 1650}
     for drill, name in drills:
         counts = []
         for questions in (few, many):

@@ -14,6 +14,11 @@
 
 namespace console {
 
+// Drawing and waiting are one call: readKey, pause and finish take the screen and show what
+// changed before they wait or end, so no wait can start with a change undrawn, and a device
+// decides itself what showing costs (nothing for a stream; one write for a terminal, which
+// also draws once every so many keys from a stream that never waits). A separate draw would
+// leave that invariant to every caller.
 class ConsoleIo {
  public:
   virtual ~ConsoleIo() = default;
