@@ -290,13 +290,6 @@ void install(int signal, void (*handler)(int), int flags) {
   }
 }
 
-// For the tests, which deliver a signal at these steps of the normal way out: with
-// RESISTOR_TRAINER_STOP_AT_GIVE_BACK set to a step's number the program stops itself there.
-void stopHereForTests(int step) {
-  const char* at = std::getenv("RESISTOR_TRAINER_STOP_AT_GIVE_BACK");
-  if (at != nullptr && at[0] == static_cast<char>('0' + step) && at[1] == '\0') raise(SIGSTOP);
-}
-
 bool sameDevice(int a, int b) {
   struct stat sa {
   }, sb{};
@@ -479,10 +472,8 @@ void Terminal::giveBack(std::string_view finalBytes) {
   // The final bytes end with the renderer's undo: from here a signal puts back the settings
   // only. A stop meanwhile has given back all.
   if (!setup.drop(kTerminalTaken)) return;
-  stopHereForTests(1);
   // The settings stay owed until they are back.
   setup.undoOnly(kRawMode);
-  stopHereForTests(2);
   setup.drop(kRawMode);
 }
 
