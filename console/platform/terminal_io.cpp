@@ -20,6 +20,7 @@ constexpr int kCursorReportWaitMs = 1000;
 // drawn at least once every so many keys. A count, not a clock, so the bytes do not depend on
 // timing.
 constexpr int kKeysPerFrame = 4096;
+constexpr std::uint8_t kCtrlC = 3;
 
 using Clock = std::chrono::steady_clock;
 
@@ -101,16 +102,26 @@ std::optional<std::pair<int, int>> TerminalIo::askCursor() {
 
 bool TerminalIo::pull() {
   bytes_.clear();
-  if (!terminal_.read(bytes_)) return false;
-  if (!inputTerminal_) {
-    // A stream's bytes are the keys as they are.
-    for (char c : bytes_) keys_.push_back(Key::character(static_cast<std::uint8_t>(c)));
-    return true;
-  }
+  const bool got = terminal_.read(bytes_);
+  if (!inputTerminal_) return takeStreamKeys(got);
+  if (!got) return false;
   lastWasEsc_ = bytes_.back() == '\x1b';
   decoded_.clear();
   decoder_.feed(bytes_, decoded_);
   queueDecoded();
+  return true;
+}
+
+// A stream's bytes are the keys as they are. Ctrl-C typed at the screen's terminal breaks off
+// at once: the stream's keys not yet taken go, as a break drops those typed ahead.
+bool TerminalIo::takeStreamKeys(bool got) {
+  if (terminal_.takeInterrupt()) {
+    keys_.clear();
+    keys_.push_back(Key::character(kCtrlC));
+    return true;
+  }
+  if (!got) return false;
+  for (char c : bytes_) keys_.push_back(Key::character(static_cast<std::uint8_t>(c)));
   return true;
 }
 
