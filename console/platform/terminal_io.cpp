@@ -20,6 +20,10 @@ constexpr int kCursorReportWaitMs = 1000;
 // drawn at least once every so many keys. A count, not a clock, so the bytes do not depend on
 // timing.
 constexpr int kKeysPerFrame = 4096;
+// What the start-up wait takes of the keys that come before the cursor report: beyond it the
+// rest stays in the terminal's queue, read as keys once the program runs, and the report,
+// somewhere behind them, is not waited for.
+constexpr std::size_t kStartKeysKept = 64 * 1024;
 constexpr std::uint8_t kCtrlC = 3;
 
 using Clock = std::chrono::steady_clock;
@@ -88,10 +92,11 @@ std::optional<std::pair<int, int>> TerminalIo::askCursor() {
   terminal_.write(query);
   const Clock::time_point deadline = deadlineIn(kCursorReportWaitMs);
   std::optional<std::pair<int, int>> report;
+  std::size_t kept = 0;
   for (;;) {
-    pull();  // keys typed before the answer stay queued
+    if (pull()) kept += bytes_.size();  // keys typed before the answer stay queued
     report = decoder_.takeCursorReport();
-    if (report || terminal_.ended()) break;
+    if (report || terminal_.ended() || kept >= kStartKeysKept) break;
     const int left = millisecondsUntil(deadline);
     if (left == 0) break;
     terminal_.wait(left);
