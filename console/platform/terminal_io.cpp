@@ -23,7 +23,7 @@ constexpr int kKeysPerFrame = 4096;
 // What the start-up wait takes of the keys that come before the cursor report: beyond it the
 // rest stays in the terminal's queue, read as keys once the program runs, and the report,
 // somewhere behind them, is not waited for.
-constexpr std::size_t kStartKeysKept = 64 * 1024;
+constexpr std::size_t kStartKeysKept = std::size_t{64} * 1024;
 constexpr std::uint8_t kCtrlC = 3;
 
 using Clock = std::chrono::steady_clock;

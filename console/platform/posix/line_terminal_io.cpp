@@ -26,7 +26,7 @@ constexpr std::uint8_t kEnter = 13;
 constexpr std::uint8_t kCtrlC = 3;
 // What is kept of a line whose end has not come. A longer one goes on to the console in pieces
 // of this size, so that it is still taken whole, as a shorter one is.
-constexpr std::size_t kUnfinishedKept = 64 * 1024;
+constexpr std::size_t kUnfinishedKept = std::size_t{64} * 1024;
 
 }  // namespace
 
