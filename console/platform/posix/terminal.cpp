@@ -190,8 +190,10 @@ void closeScreenKeys(void*) {
 }
 
 // The output's terminal, for reading: its own descriptor when that was opened for reading too,
-// as a shell's usually is; else the terminal opened anew. -1 when neither can be had.
+// as a shell's usually is; else the terminal opened anew. -1 when neither can be had, and for a
+// terminal other than the session's own, whose keys are someone else's.
 int openScreenKeys(int outFd) {
+  if (::tcgetsid(outFd) != ::getsid(0)) return -1;
   const int flags = ::fcntl(outFd, F_GETFL);
   if (flags >= 0 && (flags & O_ACCMODE) == O_RDWR) return outFd;
   char name[256];
