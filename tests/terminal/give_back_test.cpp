@@ -14,6 +14,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pty_session.h"
@@ -26,6 +27,12 @@ const char* const kPrompt = "What would you like to do today Master ?";
 void startAtMenu(Session& session) {
   ASSERT_TRUE(session.waitForRow(24, kPrompt)) << session.dump();
   ASSERT_TRUE(session.waitUntil([&] { return session.cursor().visible; }));
+}
+
+// The leak check of a sanitized build cannot run under a tracer and fails the run.
+std::vector<std::pair<std::string, std::string>> untracedLeakCheck() {
+  const char* options = std::getenv("ASAN_OPTIONS");
+  return {{"ASAN_OPTIONS", std::string(options ? options : "") + ":detect_leaks=0"}};
 }
 
 bool haveStrace() {
@@ -52,6 +59,7 @@ int givingBackCall() {
   close(fd);
   SessionOptions options;
   options.wrapper = {"strace", "-D", "-q", "-e", "trace=ioctl", "-o", name};
+  options.environment = untracedLeakCheck();
   {
     Session session(options);
     startAtMenu(session);
@@ -98,6 +106,7 @@ TEST(GivingBack, SignalDuringTheGivingBack) {
                                  "signal=SIGSTOP:when=" + std::to_string(call);
       SessionOptions options;
       options.wrapper = {"strace", "-D", "-qq", "-o", "/dev/null", "-e", inject};
+      options.environment = untracedLeakCheck();
       Session session(options);
       startAtMenu(session);
       session.send("w\r");
