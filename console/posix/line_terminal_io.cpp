@@ -4,6 +4,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <ctime>
@@ -23,6 +24,9 @@ void onInterrupt(int) {
 
 constexpr std::uint8_t kEnter = 13;
 constexpr std::uint8_t kCtrlC = 3;
+// What is kept of a line whose end has not come. A longer one goes on to the console in pieces
+// of this size, so that it is still taken whole, as a shorter one is.
+constexpr std::size_t kUnfinishedKept = std::size_t{64} * 1024;
 
 }  // namespace
 
@@ -60,15 +64,21 @@ bool LineTerminalIo::fillLine() {
   next_ = 0;
   for (;;) {
     if (g_interrupt.exchange(false)) {
-      pending_.clear();  // the terminal dropped its half-typed line as well
+      dropPending();  // the terminal dropped its half-typed line as well
       line_.push_back(static_cast<char>(kCtrlC));
       return true;
     }
-    const std::size_t end = pending_.find('\n');
-    if (end != std::string::npos) {
-      line_.assign(pending_, 0, end);
+    if (taken_ < whole_) {
+      const std::size_t end = pending_.find('\n', taken_);  // there is one: whole_ is behind it
+      line_.assign(pending_, taken_, end - taken_);
       line_.push_back(static_cast<char>(kEnter));
-      pending_.erase(0, end + 1);
+      taken_ = end + 1;
+      return true;
+    }
+    const std::size_t unfinished = pending_.size() - taken_;
+    if (unfinished >= kUnfinishedKept) {
+      line_.assign(pending_, taken_);  // a piece of a long line, without its Enter
+      dropPending();
       return true;
     }
     if (ended_) return false;
@@ -79,14 +89,25 @@ bool LineTerminalIo::fillLine() {
     const int n = ::ppoll(&fd, 1, nullptr, &open);
     if (n < 0) continue;  // a signal: the loop looks at the flag
     char buffer[4096];
-    const ssize_t got = ::read(in_, buffer, sizeof buffer);
+    const ssize_t got = ::read(in_, buffer, std::min(sizeof buffer, kUnfinishedKept - unfinished));
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (got <= 0) {
       ended_ = true;  // end of file (Ctrl-D on an empty line), or the terminal hung up
       continue;
     }
-    pending_.append(buffer, static_cast<std::size_t>(got));
+    // Only the unfinished line is left: the new bytes go behind it, searched alone.
+    pending_.erase(0, taken_);
+    taken_ = whole_ = 0;
+    const std::string_view fresh(buffer, static_cast<std::size_t>(got));
+    const std::size_t lastEnd = fresh.rfind('\n');
+    pending_.append(fresh);
+    if (lastEnd != std::string_view::npos) whole_ = pending_.size() - fresh.size() + lastEnd + 1;
   }
+}
+
+void LineTerminalIo::dropPending() {
+  pending_.clear();
+  taken_ = whole_ = 0;
 }
 
 std::optional<Key> LineTerminalIo::readKey(const Screen&) {
@@ -99,7 +120,7 @@ std::optional<Key> LineTerminalIo::readKey(const Screen&) {
 
 void LineTerminalIo::discardTypeAhead() {
   ::tcflush(in_, TCIFLUSH);
-  pending_.clear();
+  dropPending();
   line_.clear();
   next_ = 0;
 }

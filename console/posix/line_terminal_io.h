@@ -39,15 +39,22 @@ class LineTerminalIo final : public ConsoleIo {
   int outputError() const override { return out_.error(); }
 
  private:
-  // Waits for a complete line or the interrupt; false once the input has ended.
+  // Waits for a complete line, a piece of a long one, or the interrupt; false once the input
+  // has ended.
   bool fillLine();
+  void dropPending();
 
   const int in_;
   const bool outputTerminal_;
   DescriptorSink sink_;
   OutputBuffer out_;
-  std::string pending_;  // read, not yet up to a line end
-  std::string line_;     // the keys of the current line, Enter included
+  // Read and not yet taken from `taken_` on: whole lines up to `whole_`, then the start of the
+  // next. Bytes are read only once no whole line is left, so this stays within an unfinished
+  // line's limit and one read.
+  std::string pending_;
+  std::size_t taken_ = 0;
+  std::size_t whole_ = 0;
+  std::string line_;  // the keys of the current line, Enter included
   std::size_t next_ = 0;
   bool ended_ = false;
   bool handlerInstalled_ = false;

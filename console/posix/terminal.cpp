@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "console/posix/descriptor_wait.h"
 #include "console/posix/setup_stack.h"
@@ -40,6 +41,7 @@ struct SavedTerminal {
 // lies above the handlers; with the terminal taken the leave bytes are owed, then the settings.
 enum Depth : std::size_t {
   kWakePipeOpen = 1,
+  kScreenKeysOpen,
   kSignalStackSet,
   kHandlersInstalled,
   kRawMode,        // the settings owed
@@ -56,6 +58,10 @@ struct Shared {
   int savedCount = 0;
   int outFd = 0;
   int inFd = 0;  // the input, when it is a terminal; else -1
+  // The screen's terminal read for Ctrl-C, when the keys come from elsewhere; else -1. What
+  // was typed there is flushed when the settings go back, so that none of it runs at the shell.
+  int screenKeys = 0;
+  bool screenKeysOpened = false;  // opened for this, not the output's own descriptor
 
   // Bytes at the front of the input that the settings in force before raw mode had turned (an
   // Enter's CR made LF), counted by a handler that took raw mode again; -1: none counted.
@@ -170,7 +176,28 @@ void uninstallAll(void*) {
 }
 
 void leaveRawMode(void*) {
+  if (g_shared.screenKeys >= 0) ::tcflush(g_shared.screenKeys, TCIFLUSH);
   restoreSettings();
+}
+
+void closeScreenKeys(void*) {
+  if (g_shared.screenKeysOpened) ::close(g_shared.screenKeys);
+  g_shared.screenKeysOpened = false;
+  g_shared.screenKeys = -1;
+}
+
+// The output's terminal, for reading: its own descriptor when that was opened for reading too,
+// as a shell's usually is; else the terminal opened anew. -1 when neither can be had, and for a
+// terminal other than the session's own, whose keys are someone else's.
+int openScreenKeys(int outFd) {
+  if (::tcgetsid(outFd) != ::getsid(0)) return -1;
+  const int flags = ::fcntl(outFd, F_GETFL);
+  if (flags >= 0 && (flags & O_ACCMODE) == O_RDWR) return outFd;
+  char name[256];
+  if (::ttyname_r(outFd, name, sizeof name) != 0) return -1;
+  const int fd = ::open(name, O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  g_shared.screenKeysOpened = fd >= 0;
+  return fd;
 }
 
 // The leave bytes (the renderer's undo and the screen drawn again in the terminal's colours,
@@ -287,13 +314,6 @@ void install(int signal, void (*handler)(int), int flags) {
   }
 }
 
-// For the tests, which deliver a signal at these steps of the normal way out: with
-// RESISTOR_TRAINER_STOP_AT_GIVE_BACK set to a step's number the program stops itself there.
-void stopHereForTests(int step) {
-  const char* at = std::getenv("RESISTOR_TRAINER_STOP_AT_GIVE_BACK");
-  if (at != nullptr && at[0] == static_cast<char>('0' + step) && at[1] == '\0') raise(SIGSTOP);
-}
-
 bool sameDevice(int a, int b) {
   struct stat sa {
   }, sb{};
@@ -354,6 +374,12 @@ Terminal::Terminal(int inFd, int outFd) : in_(inFd), out_(outFd) {
   setup.push(closeWakePipe, nullptr);
   if (::pipe2(g_shared.wake, O_CLOEXEC | O_NONBLOCK) != 0) g_shared.wake[0] = g_shared.wake[1] = -1;
 
+  // The keys from elsewhere, the screen on a terminal: its Ctrl-C must still reach the program.
+  setup.push(closeScreenKeys, nullptr);
+  g_shared.screenKeys = -1;
+  if (g_shared.inFd < 0 && g_shared.savedCount > 0) g_shared.screenKeys = openScreenKeys(outFd);
+  screenKeys_ = g_shared.screenKeys;
+
   setup.push(restoreSignalStack, nullptr);
   stack_t stack{};
   stack.ss_sp = g_shared.alternateStack;
@@ -387,16 +413,36 @@ TerminalSize Terminal::size() const {
 }
 
 Terminal::Wake Terminal::wait(int milliseconds) {
-  pollfd fds[2] = {{in_, POLLIN, 0}, {g_shared.wake[0], POLLIN, 0}};
-  const int n = ::poll(fds, g_shared.wake[0] >= 0 ? 2 : 1, milliseconds);
+  // A descriptor of -1 is left out by poll.
+  pollfd fds[3] = {{in_, POLLIN, 0}, {g_shared.wake[0], POLLIN, 0}, {screenKeys_, POLLIN, 0}};
+  const int n = ::poll(fds, screenKeys_ >= 0 ? 3 : 2, milliseconds);
   if (n < 0) return Wake::Signal;  // interrupted: the caller looks at the flags
   if (n == 0) return Wake::Timeout;
   if (fds[0].revents != 0) input_ = Input::Ready;
+  if (fds[2].revents != 0) takeScreenKeys(fds[2].revents);
   if (fds[1].revents != 0) {
     drainWake();
     return Wake::Signal;
   }
-  return Wake::Input;
+  // Keys at the screen alone: the caller looks at the interrupt.
+  return fds[0].revents != 0 ? Wake::Input : Wake::Signal;
+}
+
+void Terminal::takeScreenKeys(short revents) {
+  if ((revents & POLLIN) != 0) {
+    char keys[1024];
+    const ssize_t n = ::read(screenKeys_, keys, sizeof keys);
+    if (n > 0) {
+      if (std::memchr(keys, 3, static_cast<std::size_t>(n)) != nullptr) interrupted_ = true;
+      return;
+    }
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+  }
+  screenKeys_ = -1;  // hung up or gone: it would wake every poll from now on
+}
+
+bool Terminal::takeInterrupt() {
+  return std::exchange(interrupted_, false);
 }
 
 void Terminal::sleep(int milliseconds) {
@@ -407,8 +453,11 @@ void Terminal::sleep(int milliseconds) {
 bool Terminal::read(std::string& into) {
   if (ended_ || input_ == Input::Drained) return false;
   if (input_ == Input::Unknown) {
-    pollfd fd{in_, POLLIN, 0};
-    if (::poll(&fd, 1, 0) <= 0) return false;
+    pollfd fds[2] = {{in_, POLLIN, 0}, {screenKeys_, POLLIN, 0}};
+    if (::poll(fds, screenKeys_ >= 0 ? 2 : 1, 0) <= 0) return false;
+    if (fds[1].revents != 0) takeScreenKeys(fds[1].revents);
+    // Ctrl-C at the screen goes before whatever the stream has.
+    if (interrupted_ || fds[0].revents == 0) return false;
   }
   if (g_shared.cookedWaiting.load(std::memory_order_relaxed) >= 0) {
     cooked_ = static_cast<std::size_t>(g_shared.cookedWaiting.exchange(-1));
@@ -476,10 +525,8 @@ void Terminal::giveBack(std::string_view finalBytes) {
   // The final bytes end with the renderer's undo: from here a signal puts back the settings
   // only. A stop meanwhile has given back all.
   if (!setup.drop(kTerminalTaken)) return;
-  stopHereForTests(1);
   // The settings stay owed until they are back.
   setup.undoOnly(kRawMode);
-  stopHereForTests(2);
   setup.drop(kRawMode);
 }
 

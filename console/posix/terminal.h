@@ -2,7 +2,8 @@
 // The thin system layer under the console on a real terminal: raw mode, the terminal's size,
 // waiting for bytes, one write per step, and the terminal given back on every way out,
 // signals and crashes included: what it sets up is a stack of steps with their undos
-// (setup_stack.h), the leave bytes on top. Only one Terminal exists at a time.
+// (setup_stack.h), the leave bytes on top. Only one Terminal exists at a time. With the keys
+// from elsewhere, the screen's terminal is still read, for its interrupt key alone.
 
 #include <cstdint>
 #include <string>
@@ -32,11 +33,13 @@ class Terminal final : public TerminalDevice {
   // Waits for a resize or a continue only, input left where it is.
   void sleep(int milliseconds) override;
   // Appends the bytes that can be had without waiting; true when there were any. After a
-  // read that took all there was, nothing until wait() has seen more.
+  // read that took all there was, nothing until wait() has seen more. Looks at the screen's
+  // keys in the same poll, and reads nothing once Ctrl-C was typed there.
   bool read(std::string& into) override;
   // The input has ended: end of file, hang-up or an error.
   bool ended() const override { return ended_; }
   void discardInput() override;
+  bool takeInterrupt() override;
 
   // Writes everything, normally in one call; a terminal that is gone is ignored.
   void write(std::string_view bytes) override;
@@ -66,6 +69,12 @@ class Terminal final : public TerminalDevice {
   Input input_ = Input::Unknown;
   // Bytes still to come that the settings before raw mode turned (typed ahead).
   std::size_t cooked_ = 0;
+  // The screen's terminal, read for Ctrl-C when the keys come from elsewhere; -1 when they do
+  // not, or once it has hung up.
+  int screenKeys_ = -1;
+  bool interrupted_ = false;
+  // Reads what was typed at the screen's terminal: Ctrl-C is kept, the rest dropped.
+  void takeScreenKeys(short revents);
 };
 
 }  // namespace console

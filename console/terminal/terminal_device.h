@@ -42,6 +42,9 @@ class TerminalDevice {
   virtual bool ended() const = 0;
   // Drops the keys typed ahead that have not been read yet.
   virtual void discardInput() = 0;
+  // Where the keys come from elsewhere (a file, a pipe): whether the interrupt key (Ctrl-C) was
+  // typed at the screen's terminal since the last call. Seen only by wait() and read().
+  virtual bool takeInterrupt() { return false; }
 
   // Writes everything, normally in one call; a terminal that is gone is ignored.
   virtual void write(std::string_view bytes) = 0;

@@ -20,6 +20,11 @@ constexpr int kCursorReportWaitMs = 1000;
 // drawn at least once every so many keys. A count, not a clock, so the bytes do not depend on
 // timing.
 constexpr int kKeysPerFrame = 4096;
+// What the start-up wait takes of the keys that come before the cursor report: beyond it the
+// rest stays in the terminal's queue, read as keys once the program runs, and the report,
+// somewhere behind them, is not waited for.
+constexpr std::size_t kStartKeysKept = std::size_t{64} * 1024;
+constexpr std::uint8_t kCtrlC = 3;
 
 using Clock = std::chrono::steady_clock;
 
@@ -82,10 +87,11 @@ std::optional<std::pair<int, int>> TerminalIo::askCursor() {
   terminal_.write(query);
   const Clock::time_point deadline = deadlineIn(kCursorReportWaitMs);
   std::optional<std::pair<int, int>> report;
+  std::size_t kept = 0;
   for (;;) {
-    pull();  // keys typed before the answer stay queued
+    if (pull()) kept += bytes_.size();  // keys typed before the answer stay queued
     report = decoder_.takeCursorReport();
-    if (report || terminal_.ended()) break;
+    if (report || terminal_.ended() || kept >= kStartKeysKept) break;
     const int left = millisecondsUntil(deadline);
     if (left == 0) break;
     terminal_.wait(left);
@@ -96,16 +102,26 @@ std::optional<std::pair<int, int>> TerminalIo::askCursor() {
 
 bool TerminalIo::pull() {
   bytes_.clear();
-  if (!terminal_.read(bytes_)) return false;
-  if (!inputTerminal_) {
-    // A stream's bytes are the keys as they are.
-    for (char c : bytes_) keys_.push_back(Key::character(static_cast<std::uint8_t>(c)));
-    return true;
-  }
+  const bool got = terminal_.read(bytes_);
+  if (!inputTerminal_) return takeStreamKeys(got);
+  if (!got) return false;
   lastWasEsc_ = bytes_.back() == '\x1b';
   decoded_.clear();
   decoder_.feed(bytes_, decoded_);
   queueDecoded();
+  return true;
+}
+
+// A stream's bytes are the keys as they are. Ctrl-C typed at the screen's terminal breaks off
+// at once: the stream's keys not yet taken go, as a break drops those typed ahead.
+bool TerminalIo::takeStreamKeys(bool got) {
+  if (terminal_.takeInterrupt()) {
+    keys_.clear();
+    keys_.push_back(Key::character(kCtrlC));
+    return true;
+  }
+  if (!got) return false;
+  for (char c : bytes_) keys_.push_back(Key::character(static_cast<std::uint8_t>(c)));
   return true;
 }
 

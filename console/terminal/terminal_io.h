@@ -41,6 +41,7 @@ class TerminalIo final : public ConsoleIo {
  private:
   // Takes the bytes that are there without waiting; true when there were any.
   bool pull();
+  bool takeStreamKeys(bool got);
   void queueDecoded();
   // The decoder gave up waiting for the rest of a sequence: take what it holds as keys.
   void takeTimedOutKeys();

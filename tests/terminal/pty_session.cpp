@@ -183,7 +183,14 @@ void giveForeground(int) {
     unsetenv("STY");
     unsetenv("MLTERM");
     for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
-    if (options.frozenClock.empty()) {
+    if (!options.wrapper.empty()) {
+      std::vector<char*> argv;
+      for (const std::string& word : options.wrapper)
+        argv.push_back(const_cast<char*>(word.c_str()));
+      argv.push_back(const_cast<char*>(RT_PROGRAM));
+      argv.push_back(nullptr);
+      execvp(argv[0], argv.data());
+    } else if (options.frozenClock.empty()) {
       execl(RT_PROGRAM, RT_PROGRAM, static_cast<char*>(nullptr));
     } else {
       // Timeouts keep running on the monotonic clock.

@@ -51,6 +51,9 @@ struct SessionOptions {
   bool nonBlocking = false;
   // Set in the program's environment last (MLTERM, TMUX, STY and the like are unset before).
   std::vector<std::pair<std::string, std::string>> environment;
+  // A command the program is run under, such as strace -D, which keeps the program's pid and
+  // parent (not with a frozen clock).
+  std::vector<std::string> wrapper;
 };
 
 struct CursorProperties {

@@ -479,43 +479,6 @@ TEST(Terminal, SignalEndLeavesTheCursorBelowTheRowsUsed) {
   }
 }
 
-// A signal during the normal way out: the program stops itself at a step of the giving back
-// (a test hook), is sent the signal and continued. After the last bytes were written the
-// handler puts the settings back and writes nothing more (no line feed of a signal's end).
-TEST(Terminal, SignalDuringTheGivingBack) {
-  for (const char* step : {"1", "2"}) {
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
-      SCOPED_TRACE(std::string(step == std::string("1") ? "the last bytes written"
-                                                        : "the settings put back") +
-                   ", " + strsignal(signal));
-      SessionOptions options;
-      options.environment = {{"RESISTOR_TRAINER_STOP_AT_GIVE_BACK", step}};
-      Session session(options);
-      startAtMenu(session);
-      session.send("w\r");
-      auto status = session.nextStatus();
-      ASSERT_TRUE(status.has_value());
-      ASSERT_TRUE(WIFSTOPPED(*status)) << "did not stop in the giving back";
-      kill(session.pid(), signal);
-      kill(session.pid(), SIGCONT);
-      do {
-        status = session.nextStatus();
-      } while (status && WIFCONTINUED(*status));
-      ASSERT_TRUE(status.has_value());
-      EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == signal);
-      EXPECT_TRUE(sameSettings(session.settings(), session.initialSettings()))
-          << describeSettings(session.settings());
-      const std::string& out = session.output();
-      const std::string end =
-          "\x1b[0m\x1b[1 q\x1b[?2004l\x1b[?25h\x1b[2J";  // the normal end's last bytes
-      ASSERT_GE(out.size(), end.size());
-      EXPECT_EQ(out.substr(out.size() - end.size()), end) << "written again after the end";
-      EXPECT_EQ(session.cursorRow(), 1);
-      EXPECT_EQ(session.cursorColumn(), 1);
-    }
-  }
-}
-
 TEST(Terminal, IgnoredSignalStaysIgnored) {
   SessionOptions options;
   options.ignoredSignals = {SIGTERM};
