@@ -18,7 +18,7 @@
 #include <string>
 #include <thread>
 
-#include "console/platform/posix/line_terminal_io.h"
+#include "console/posix/line_terminal_io.h"
 #include "console/screen/screen.h"
 #include "pty_session.h"
 
