@@ -37,17 +37,6 @@ struct SavedTerminal {
   termios settings{};
 };
 
-// The set-up's steps, by the stack's depth once each is in force. A handler gives back what
-// lies above the handlers; with the terminal taken the leave bytes are owed, then the settings.
-enum Depth : std::size_t {
-  kWakePipeOpen = 1,
-  kScreenKeysOpen,
-  kSignalStackSet,
-  kHandlersInstalled,
-  kRawMode,        // the settings owed
-  kTerminalTaken,  // the leave bytes owed as well
-};
-
 // Everything a signal handler touches, in one place: plain data written before the handlers
 // can see it, and lock-free atomics for what changes under them. All zero until a Terminal
 // sets it up, descriptors included, so that it lies in .bss: its 84 KiB, the signal stack
@@ -209,6 +198,42 @@ void writeLeaveBytes(void*) {
   }
 }
 
+// The set-up's steps, in the order they are taken, undone in the reverse order. Each step's
+// undo is pushed before the step is taken, so that it is owed from the start; once in force, a
+// step's depth on the stack is its place here. A handler gives back what lies above the
+// handlers; with the terminal taken the leave bytes are owed, then the settings.
+void openWakePipe();
+void openScreenKeysStep();
+void setSignalStack();
+void installHandlers();
+void takeRawMode();
+
+struct SetupStep {
+  void (*take)();
+  SetupStack::Undo undo;
+};
+constexpr SetupStep kSetupSteps[] = {
+    {openWakePipe, closeWakePipe},
+    {openScreenKeysStep, closeScreenKeys},
+    {setSignalStack, restoreSignalStack},
+    {installHandlers, uninstallAll},
+    {takeRawMode, leaveRawMode},  // the settings owed
+    {[] {}, writeLeaveBytes},     // the terminal taken: the leave bytes owed as well
+};
+static_assert(std::size(kSetupSteps) <= SetupStack::kCapacity);
+
+constexpr std::size_t depthOf(SetupStack::Undo undo) {
+  for (std::size_t i = 0; i < std::size(kSetupSteps); ++i) {
+    if (kSetupSteps[i].undo == undo) return i + 1;
+  }
+  return 0;
+}
+constexpr std::size_t kHandlersInstalled = depthOf(uninstallAll);
+constexpr std::size_t kRawMode = depthOf(leaveRawMode);
+constexpr std::size_t kTerminalTaken = depthOf(writeLeaveBytes);
+static_assert(kHandlersInstalled < kRawMode && kRawMode + 1 == kTerminalTaken &&
+              kTerminalTaken == std::size(kSetupSteps));
+
 // Async-signal-safe: what the handlers guard, given back as far as it is still owed: the
 // leave bytes, then the settings. True when the terminal was taken in full.
 bool giveBackNow() {
@@ -314,6 +339,40 @@ void install(int signal, void (*handler)(int), int flags) {
   }
 }
 
+// The set-up's steps (kSetupSteps).
+
+void openWakePipe() {
+  if (::pipe2(g_shared.wake, O_CLOEXEC | O_NONBLOCK) != 0) g_shared.wake[0] = g_shared.wake[1] = -1;
+}
+
+// The keys from elsewhere, the screen on a terminal: its Ctrl-C must still reach the program.
+void openScreenKeysStep() {
+  g_shared.screenKeys = -1;
+  if (g_shared.inFd < 0 && g_shared.savedCount > 0) {
+    g_shared.screenKeys = openScreenKeys(g_shared.outFd);
+  }
+}
+
+void setSignalStack() {
+  stack_t stack{};
+  stack.ss_sp = g_shared.alternateStack;
+  stack.ss_size = sizeof g_shared.alternateStack;
+  g_shared.stackSet = sigaltstack(&stack, &g_shared.previousStack) == 0;
+}
+
+void installHandlers() {
+  for (int s : kEndingSignals) install(s, onEnd, 0);
+  for (int s : kCrashSignals) install(s, onEnd, SA_ONSTACK);
+  install(SIGTSTP, onStop, SA_RESTART);
+  install(SIGCONT, onContinue, SA_RESTART);
+  install(SIGWINCH, onResize, SA_RESTART);
+}
+
+// Keys typed before the program took the terminal went through its settings until now.
+void takeRawMode() {
+  enterRawMode(savedInputCooked());
+}
+
 bool sameDevice(int a, int b) {
   struct stat sa {
   }, sb{};
@@ -368,37 +427,14 @@ Terminal::Terminal(int inFd, int outFd) : in_(inFd), out_(outFd) {
     g_shared.saved[g_shared.savedCount++] = SavedTerminal{outFd, settings};
   }
 
-  // Each step's undo is pushed before the step is taken, so that it is owed from the start.
-  // The stack is empty here: the Terminal before, if any, has unwound it.
-  SetupStack& setup = g_shared.setup;
-  setup.push(closeWakePipe, nullptr);
-  if (::pipe2(g_shared.wake, O_CLOEXEC | O_NONBLOCK) != 0) g_shared.wake[0] = g_shared.wake[1] = -1;
-
-  // The keys from elsewhere, the screen on a terminal: its Ctrl-C must still reach the program.
-  setup.push(closeScreenKeys, nullptr);
-  g_shared.screenKeys = -1;
-  if (g_shared.inFd < 0 && g_shared.savedCount > 0) g_shared.screenKeys = openScreenKeys(outFd);
-  screenKeys_ = g_shared.screenKeys;
-
-  setup.push(restoreSignalStack, nullptr);
-  stack_t stack{};
-  stack.ss_sp = g_shared.alternateStack;
-  stack.ss_size = sizeof g_shared.alternateStack;
-  g_shared.stackSet = sigaltstack(&stack, &g_shared.previousStack) == 0;
-
-  setup.push(uninstallAll, nullptr);
-  for (int s : kEndingSignals) install(s, onEnd, 0);
-  for (int s : kCrashSignals) install(s, onEnd, SA_ONSTACK);
-  install(SIGTSTP, onStop, SA_RESTART);
-  install(SIGCONT, onContinue, SA_RESTART);
-  install(SIGWINCH, onResize, SA_RESTART);
-
-  setup.push(leaveRawMode, nullptr);
-  // Keys typed before the program took the terminal went through its settings until now.
-  enterRawMode(savedInputCooked());
-
+  // Owed by the last step until the first drawing.
   setRestoreBytes("\x1b[?25h");
-  setup.push(writeLeaveBytes, nullptr);
+  // The stack is empty here: the Terminal before, if any, has unwound it.
+  for (const SetupStep& step : kSetupSteps) {
+    g_shared.setup.push(step.undo, nullptr);
+    step.take();
+  }
+  screenKeys_ = g_shared.screenKeys;
 }
 
 Terminal::~Terminal() {
