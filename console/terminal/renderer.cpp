@@ -281,10 +281,11 @@ void appendCursorMove(const CursorMove& move, std::span<const Cell> shownRow, bo
     std::string vertical;
     bool canMove = true;
     if (row != fromRow) {
-      // CUU/CUD stop at the margins, LF scrolls at the bottom one: stay on one side.
+      // CUD stops at the bottom margin and LF scrolls there: no move down across it. CUU stops
+      // at the top margin, which is row 1, or from below the region at the screen's top: any
+      // move up is exact. With the margins unknown, only a position is.
       const int bottom = move.regionBottom;
-      const bool sameSide = bottom == 0 || (bottom > 0 && (fromRow <= bottom) == (row <= bottom));
-      canMove = sameSide;
+      canMove = bottom == 0 || (bottom > 0 && !(fromRow <= bottom && row > bottom));
       if (row > fromRow) {
         const int n = row - fromRow;
         vertical = n <= 3 ? std::string(static_cast<std::size_t>(n), '\n') : csiCount(n, 'B');
@@ -324,8 +325,23 @@ void appendCursorMove(const CursorMove& move, std::span<const Cell> shownRow, bo
       best = vertical + horizontal;
     }
   }
-  // The cursor position, unless a relative move is shorter.
-  if (!best.empty() && best.size() < cursorPositionLength(row, column)) {
+  // The cursor position, unless a relative move is shorter. Near the left the position of
+  // column 1 with the cells before the target written again can be shorter still: CSI r H and
+  // one cell instead of CSI r;2 H, or on row 1 CSI H and up to two.
+  const std::size_t position = cursorPositionLength(row, column);
+  const std::size_t shortest = best.empty() ? position : std::min(best.size(), position);
+  if (column > 1 &&
+      cursorPositionLength(row, 1) + static_cast<std::size_t>(column - 1) < shortest) {
+    std::string s;
+    appendCursorPosition(s, row, 1);
+    for (int c = 1; c < column; ++c)
+      s += cellGlyph(shownRow[static_cast<std::size_t>(c - 1)].ch, utf8);
+    if (s.size() < shortest) {
+      out += s;
+      return;
+    }
+  }
+  if (shortest < position) {
     out += best;
   } else {
     appendCursorPosition(out, row, column);

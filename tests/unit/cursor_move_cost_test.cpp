@@ -52,18 +52,6 @@ struct Margins {
   int last() const { return bottom == 0 ? kRows : bottom; }
 };
 
-// Moves the search finds cheaper than the renderer's, known and kept as they are: the renderer
-// has to be the cheapest without them.
-struct Search {
-  // CUU from below the scroll region's bottom into the region: the top margin is row 1, so
-  // nothing stops it. The renderer keeps its vertical moves on one side of the bottom margin.
-  bool upAcrossTheBottom = true;
-  // A cursor position followed by relative moves, as CSI r H and the cell of column 1 for
-  // column 2, a byte shorter than CSI r;2 H. The renderer sends a cursor position alone.
-  bool movesAfterPosition = true;
-};
-constexpr Search kRenderersForms{.upAcrossTheBottom = false, .movesAfterPosition = false};
-
 // The fewest bytes between places 0..N (0: unknown, a place only to start from).
 template <int N>
 class Table {
@@ -86,8 +74,9 @@ class Table {
 };
 
 // The fewest bytes from row to row by relative moves alone; row 0 (unknown) gets nowhere. A
-// move that would be stopped by a margin or scroll the region is not a move.
-Table<kRows> rowMoves(Margins margins, Search search) {
+// move that would be stopped by a margin or scroll the region is not a move. CUU stops at the
+// top margin, row 1, or from below the region at the screen's top: nothing stops a move up.
+Table<kRows> rowMoves(Margins margins) {
   Table<kRows> d;
   for (int r = 1; r <= kRows; ++r) d.at(r, r) = 0;
   if (margins.bottom < 0) return d;
@@ -96,11 +85,7 @@ Table<kRows> rowMoves(Margins margins, Search search) {
     const int lowest = r <= bottom ? bottom : kRows;  // CUD stops at the bottom margin
     for (int to = r + 1; to <= lowest; ++to) d.keep(r, to, countedLength(to - r));
     if (r != bottom && r < kRows) d.keep(r, r + 1, 1);  // LF
-    const bool fromBelow = r > bottom;
-    for (int to = r - 1; to >= 1; --to) {
-      if (fromBelow && to <= bottom && !search.upAcrossTheBottom) break;
-      d.keep(r, to, countedLength(r - to));
-    }
+    for (int to = r - 1; to >= 1; --to) d.keep(r, to, countedLength(r - to));
   }
   d.closeOver();
   return d;
@@ -136,15 +121,10 @@ Table<kColumns> columnMoves(std::span<const Cell> shown, bool utf8) {
 // The cheapest move for every start and target, under one scroll region and one target row.
 class Cheapest {
  public:
-  Cheapest(Margins margins, std::span<const Cell> shown, bool utf8, Search search)
-      : rows_(rowMoves(margins, search)), columns_(columnMoves(shown, utf8)) {
+  Cheapest(Margins margins, std::span<const Cell> shown, bool utf8)
+      : rows_(rowMoves(margins)), columns_(columnMoves(shown, utf8)) {
     // A cursor position first, then relative moves: the best for each target, from anywhere.
-    for (int toRow = 1; toRow <= kRows && !search.movesAfterPosition; ++toRow) {
-      for (int toColumn = 1; toColumn <= kColumns; ++toColumn) {
-        afterPosition_[cell(toRow, toColumn)] = positionLength(toRow, toColumn);
-      }
-    }
-    for (int toRow = 1; toRow <= kRows && search.movesAfterPosition; ++toRow) {
+    for (int toRow = 1; toRow <= kRows; ++toRow) {
       std::array<int, kColumns + 1> viaColumn{};
       for (int c = 1; c <= kColumns; ++c) {
         int best = kNever;
@@ -287,12 +267,21 @@ std::array<Cell, kColumns> shownRow() {
   return row;
 }
 
+// The same row starting with glyphs of two and three bytes in UTF-8: on row 1 CSI H and the
+// first cell is still shorter than CSI 1;2 H, and CSI H with both cells is longer than CSI 1;3 H.
+std::array<Cell, kColumns> wideStartRow() {
+  std::array<Cell, kColumns> row = shownRow();
+  row[0].ch = 130;  // e acute
+  row[1].ch = 176;  // a shade
+  return row;
+}
+
 // Every start and target on a few rows, and every pair of rows for a few columns.
 std::vector<CursorMove> movesFor(int regionBottom) {
   std::vector<CursorMove> moves;
   const std::pair<int, int> rowPairs[] = {{5, 5},   {5, 6},   {5, 8},   {5, 9},   {9, 5},
                                           {1, 1},   {25, 25}, {0, 12},  {24, 25}, {25, 24},
-                                          {25, 20}, {19, 22}, {21, 18}, {12, 3}};
+                                          {25, 20}, {19, 22}, {21, 18}, {12, 3},  {0, 1}};
   for (const auto& [fromRow, toRow] : rowPairs) {
     for (int fromColumn = 0; fromColumn <= kColumns; ++fromColumn) {
       for (int toColumn = 1; toColumn <= kColumns; ++toColumn) {
@@ -320,46 +309,39 @@ std::string describe(const CursorMove& m) {
 }
 
 TEST(CursorMoveCost, NoMoveCheaperThanTheRenderers) {
-  const std::array<Cell, kColumns> shown = shownRow();
-  int upAcross = 0, afterPosition = 0;  // the known cheaper moves found
-  for (const bool utf8 : {true, false}) {
-    for (const int regionBottom : {0, -1, 24, 20}) {
-      const Margins margins{regionBottom};
-      const Cheapest renderersForms(margins, shown, utf8, kRenderersForms);
-      const Cheapest withUpAcross(margins, shown, utf8, {.movesAfterPosition = false});
-      const Cheapest withAfterPosition(margins, shown, utf8, {.upAcrossTheBottom = false});
-      int failures = 0;
-      for (const CursorMove& m : movesFor(regionBottom)) {
-        std::string out;
-        appendCursorMove(m, shown, utf8, out);
-        const std::string wrong = play(m, out, shown, utf8);
-        const int bytes = static_cast<int>(out.size());
-        const int cheapest = renderersForms.bytes(m);
-        upAcross += withUpAcross.bytes(m) < cheapest;
-        afterPosition += withAfterPosition.bytes(m) < cheapest;
-        if (!wrong.empty() || bytes != cheapest) {
-          ADD_FAILURE() << describe(m) << (utf8 ? ", UTF-8: " : ", 8-bit: ")
-                        << ::testing::PrintToString(out) << ", " << bytes << " bytes, the cheapest "
-                        << cheapest << (wrong.empty() ? "" : ": ") << wrong;
-          if (++failures == 10) return;
+  int failures = 0;
+  for (const auto& shown : {shownRow(), wideStartRow()}) {
+    for (const bool utf8 : {true, false}) {
+      for (const int regionBottom : {0, -1, 24, 20}) {
+        const Cheapest search({regionBottom}, shown, utf8);
+        for (const CursorMove& m : movesFor(regionBottom)) {
+          std::string out;
+          appendCursorMove(m, shown, utf8, out);
+          const std::string wrong = play(m, out, shown, utf8);
+          const int bytes = static_cast<int>(out.size());
+          const int cheapest = search.bytes(m);
+          if (!wrong.empty() || bytes != cheapest) {
+            ADD_FAILURE() << describe(m) << (shown[0].ch == 'a' ? "" : ", wide start")
+                          << (utf8 ? ", UTF-8: " : ", 8-bit: ") << ::testing::PrintToString(out)
+                          << ", " << bytes << " bytes, the cheapest " << cheapest
+                          << (wrong.empty() ? "" : ": ") << wrong;
+            if (++failures == 10) return;
+          }
         }
       }
     }
   }
-  // The known cheaper moves are still cheaper: a search that lost them would not show it.
-  EXPECT_GT(upAcross, 0);
-  EXPECT_GT(afterPosition, 0);
 }
 
 // The search's own anchors, counted by hand, so that the search is not the renderer's rule in
 // another form.
 TEST(CursorMoveCost, TheSearchFindsMovesCountedByHand) {
   const std::array<Cell, kColumns> shown = shownRow();
-  const Cheapest cheapest({0}, shown, true, {});
-  const Cheapest inRegion({20}, shown, true, {});
-  const Cheapest eightBit({0}, shown, false, {});
-  const Cheapest positionAlone({0}, shown, true, kRenderersForms);
-  const Cheapest inRegionAlone({20}, shown, true, kRenderersForms);
+  const Cheapest cheapest({0}, shown, true);
+  const Cheapest inRegion({20}, shown, true);
+  const Cheapest eightBit({0}, shown, false);
+  const Cheapest marginsUnknown({-1}, shown, true);
+  const Cheapest wideStart({0}, wideStartRow(), true);
   const struct {
     const char* name;
     const Cheapest& search;
@@ -374,15 +356,16 @@ TEST(CursorMoveCost, TheSearchFindsMovesCountedByHand) {
       {"over j and a smiley without UTF-8: rewriting", eightBit, {5, 10, 5, 12, 0}, 2},
       {"unknown: the position", cheapest, {0, 0, 12, 40, 0}, 8},
       {"to column 2: the position of column 1 and its cell", cheapest, {0, 0, 12, 2, 0}, 6},
-      {"the position alone", positionAlone, {0, 0, 12, 2, 0}, 7},
+      {"row 1, column 3: CSI H and two cells", cheapest, {0, 0, 1, 3, 0}, 5},
+      {"row 1, column 2 after a glyph of two bytes: CSI H and it", wideStart, {0, 0, 1, 2, 0}, 5},
+      {"row 1, column 3 after glyphs of five bytes: the position", wideStart, {0, 0, 1, 3, 0}, 6},
+      {"row 9, column 2 after a glyph of two bytes: the position", wideStart, {0, 0, 9, 2, 0}, 6},
       {"unknown column: CR", cheapest, {7, 0, 7, 1, 0}, 1},
       {"two down: two LF", cheapest, {5, 9, 7, 9, 0}, 2},
       {"down across the margin only by position", inRegion, {19, 9, 22, 9, 20}, 7},
       {"up across the margin: CSI 3 A", inRegion, {22, 9, 19, 9, 20}, 4},
-      {"up across the margin, the renderer's forms: the position",
-       inRegionAlone,
-       {22, 9, 19, 9, 20},
-       7},
+      {"up from below the region to above it: CSI 21 A", inRegion, {25, 9, 4, 9, 20}, 5},
+      {"margins unknown: the position", marginsUnknown, {22, 9, 19, 9, -1}, 7},
   };
   for (const auto& c : cases) EXPECT_EQ(c.search.bytes(c.move), c.bytes) << c.name;
 }
