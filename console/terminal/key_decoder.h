@@ -12,13 +12,15 @@
 // A NUL inside a sequence is skipped, as terminals pad with it.
 //
 // The terminal's replies (cursor position, colour and cursor-style reports, mouse reports) are
-// recognised whenever they come and give no key (ReplyRecogniser holds them), with 7-bit or 8-bit
-// introducers (CSI 0x9B, OSC 0x9D, DCS 0x90, ST 0x9C, in their UTF-8 form, or raw where the
-// character set makes those bytes control codes; elsewhere they are letters and typed). A pasted
-// text (between CSI 200~ and ESC [ 201~) gives its characters, Tab, and one Enter for each line end
-// (CR, LF or CR LF); its other control codes and escape sequences, 8-bit ones too, are dropped, so
-// that a paste never edits (Paste holds its state). Only the 7-bit end ends it: terminals send
-// no other, and an 8-bit one can only be the pasted text's own.
+// recognised whenever they come and give no key, with 7-bit or 8-bit introducers (CSI 0x9B,
+// OSC 0x9D, DCS 0x90, ST 0x9C, in their UTF-8 form, or raw where the character set makes
+// those bytes control codes; elsewhere they are letters and typed). A pasted text (between
+// CSI 200~ and ESC [ 201~) gives its characters, Tab, and one Enter for each line end (CR, LF
+// or CR LF); its other control codes and escape sequences, 8-bit ones too, are dropped, so
+// that a paste never edits. Only the 7-bit end ends it: terminals send no other, and an 8-bit
+// one can only be the pasted text's own.
+// The replies are ReplyRecogniser's and the paste's state is Paste's: the decoder parses the
+// sequences and feeds them.
 // No bytes are buffered but a report's few: parameters saturate, so a sequence of any length
 // takes fixed memory.
 
@@ -68,7 +70,7 @@ class KeyDecoder {
   // Whether something ended without a key since the last call, as it should: a reply, a mouse
   // report, a paste's bracket, a paste ended by the wait. For checks that every byte counts.
   bool takeDropped() {
-    const bool reply = replies_.takeDropped();
+    const bool reply = replies_.takeDropped();  // both taken: none is left for the next call
     return paste_.takeDropped() || reply;
   }
 
