@@ -182,12 +182,12 @@ Key keypadKey(std::uint8_t final) {
 
 // In UTF-8 a raw 0x80-0x9F is no character: it can only be a terminal's 8-bit control.
 KeyDecoder::KeyDecoder(std::uint8_t erase, bool utf8, bool c1Controls)
-    : erase_(erase), utf8_(utf8), rawC1_(utf8 || c1Controls) {}
+    : erase_(erase), utf8_(utf8), rawC1_(utf8 || c1Controls), replies_(utf8, rawC1_) {}
 
 void KeyDecoder::feed(std::string_view bytes, std::vector<Key>& out) {
   for (char c : bytes) {
     const auto b = static_cast<std::uint8_t>(c);
-    if (paste_) {
+    if (paste_.active()) {
       pasted(b, out);
       continue;
     }
@@ -196,18 +196,14 @@ void KeyDecoder::feed(std::string_view bytes, std::vector<Key>& out) {
   }
 }
 
+// Plain text goes to the paste; UTF-8 and 8-bit characters decode as typed ones.
 void KeyDecoder::pasted(std::uint8_t b, std::vector<Key>& out) {
-  const bool afterCr = std::exchange(afterCr_, false);
   for (;;) {
     if (state_ == State::Ground && b < 0x80 && b != kEsc) {
-      if (b == '\r' || (b == '\n' && !afterCr)) {
-        out.push_back(Key::character(13));
-        afterCr_ = b == '\r';
-      } else if (b == '\t' || (b >= 0x20 && b < 0x7F)) {
-        out.push_back(Key::character(b));
-      }
-      return;  // any other control code (and the LF of a CR LF) is dropped
+      paste_.text(b, out);
+      return;
     }
+    paste_.interrupt();
     if (state_ == State::Ground || state_ == State::Utf8) {
       if (step(b, out)) return;
       continue;
@@ -219,46 +215,33 @@ void KeyDecoder::pasted(std::uint8_t b, std::vector<Key>& out) {
 }
 
 bool KeyDecoder::pending() const {
-  return state_ != State::Ground || paste_;
+  return state_ != State::Ground || paste_.active();
 }
 
 void KeyDecoder::timeout(std::vector<Key>& out) {
-  if (paste_) {
+  if (paste_.active()) {
     discard_.clear();
     abandon(discard_);
-    paste_ = false;
-    afterCr_ = false;
-    dropped_ = true;
+    paste_.timeout();
     return;
   }
   abandon(out);
 }
 
 void KeyDecoder::expectCursorReport(bool on) {
-  expectReport_ = on;
-  if (on) {
-    report_.reset();
-    colourReport_.reset();
-    styleReport_.reset();
-  }
+  replies_.expectCursorReport(on);
 }
 
 std::optional<std::string> KeyDecoder::takeCursorColourReport() {
-  auto report = std::move(colourReport_);
-  colourReport_.reset();
-  return report;
+  return replies_.takeCursorColourReport();
 }
 
 std::optional<std::string> KeyDecoder::takeCursorStyleReport() {
-  auto report = std::move(styleReport_);
-  styleReport_.reset();
-  return report;
+  return replies_.takeCursorStyleReport();
 }
 
 std::optional<std::pair<int, int>> KeyDecoder::takeCursorReport() {
-  auto report = report_;
-  report_.reset();
-  return report;
+  return replies_.takeCursorReport();
 }
 
 bool KeyDecoder::step(std::uint8_t b, std::vector<Key>& out) {
@@ -278,8 +261,6 @@ bool KeyDecoder::step(std::uint8_t b, std::vector<Key>& out) {
     case State::Utf8:
       return utf8Continuation(b, out);
     case State::String:
-    case State::StringEsc:
-    case State::StringC2:
       return controlString(b, out);
   }
   return true;
@@ -323,18 +304,22 @@ void KeyDecoder::highByte(std::uint8_t b, std::vector<Key>& out) {
 }
 
 bool KeyDecoder::startEightBit(std::uint32_t c) {
-  switch (c) {
-    case 0x9B:
+  using Introducer = ReplyRecogniser::Introducer;
+  const Introducer introducer = ReplyRecogniser::eightBit(c);
+  switch (introducer) {
+    case Introducer::Csi:
       startSequence(State::Csi, false);
       eightBit_ = true;
       return true;
-    case 0x9D:
-    case 0x90:
-      startString(c == 0x90);
+    case Introducer::Osc:
+    case Introducer::Dcs:
+      state_ = State::String;
+      replies_.startString(introducer == Introducer::Dcs);
       return true;
-    default:
-      return false;
+    case Introducer::None:
+      break;
   }
+  return false;
 }
 
 bool KeyDecoder::escape(std::uint8_t b, std::vector<Key>& out) {
@@ -391,22 +376,14 @@ void KeyDecoder::startSequence(State state, bool alt) {
   params_.fill(0);
 }
 
-void KeyDecoder::startString(bool dcs) {
-  state_ = State::String;
-  dcs_ = dcs;
-  stringLength_ = 0;
-  stringTooLong_ = false;
-}
-
 bool KeyDecoder::stringIntroducer(std::uint8_t b, std::vector<Key>& out) {
   if (b == 0) return true;
   const bool dcs = state_ == State::EscP;
-  // A reply goes on with a digit (OSC 12;..., DCS 1$r...) or, in a DCS, '$'. Anything else
-  // follows Alt with the bracket or the P.
-  if ((b >= '0' && b <= '9') || (dcs && b == '$')) {
-    startString(dcs);
-    return controlString(b, out);
+  if (replies_.startString(dcs, b)) {
+    state_ = State::String;
+    return true;
   }
+  // Alt with the bracket or the P, then a key.
   state_ = State::Ground;
   out.push_back(key(dcs ? Kind::BellOnly : Kind::Ignored));
   return false;
@@ -458,32 +435,15 @@ bool KeyDecoder::sequence(std::uint8_t b, std::vector<Key>& out) {
 void KeyDecoder::finishSequence(std::uint8_t final, std::vector<Key>& out) {
   const State state = state_;
   state_ = State::Ground;
-  if (state == State::Csi && !odd_ && !alt_) {
-    if (final == 'R' && paramCount_ == 2) {
-      if (expectReport_) {
-        report_ = std::pair{params_[0], params_[1]};
-        expectReport_ = false;
-        return;
-      }
-      // A report nobody waits for is dropped. xterm's F3 with a modifier has the form of row
-      // 1 (Shift-F3 is CSI 1;2R) and stays that key; no terminal sends a key with 8-bit CSI.
-      const int m = params_[1];
-      if (eightBit_ || params_[0] != 1 || m < 2 || m > 8) {
-        dropped_ = true;
-        return;
-      }
-    } else if (final == '~' && paramCount_ == 1 && (params_[0] == 200 || params_[0] == 201)) {
-      // Inside a paste an 8-bit CSI can only be the text's own: it ends nothing.
-      if (paste_ && eightBit_) return;
-      paste_ = params_[0] == 200;
-      afterCr_ = false;
-      dropped_ = true;
+  if (state == State::Csi) {
+    const bool plain = !odd_ && !alt_;
+    if (replies_.csi({final, paramCount_, params_[0], params_[1], plain, mouse_, eightBit_})) {
       return;
     }
-  }
-  if (state == State::Csi && mouse_ && (final == 'M' || final == 'm')) {
-    dropped_ = true;  // an SGR mouse report
-    return;
+    if (plain && final == '~' && paramCount_ == 1 && (params_[0] == 200 || params_[0] == 201)) {
+      paste_.bracket(params_[0] == 200, eightBit_);
+      return;
+    }
   }
   out.push_back(state == State::Csi ? csiKey(final) : ss3Key(final));
 }
@@ -554,8 +514,6 @@ void KeyDecoder::abandon(std::vector<Key>& out) {
     case State::Csi:
     case State::CsiBracket:
     case State::String:
-    case State::StringEsc:
-    case State::StringC2:
       out.push_back(key(Kind::Ignored));
       break;
     case State::Utf8:
@@ -565,50 +523,21 @@ void KeyDecoder::abandon(std::vector<Key>& out) {
 }
 
 bool KeyDecoder::controlString(std::uint8_t b, std::vector<Key>& out) {
-  if (b == 0) return true;
-  if (state_ == State::StringEsc || state_ == State::StringC2) {
-    if (b == (state_ == State::StringEsc ? '\\' : 0x9C)) {
-      finishString();
+  switch (replies_.stringByte(b)) {
+    case ReplyRecogniser::StringStep::More:
       return true;
-    }
-    const bool esc = state_ == State::StringEsc;
-    abandon(out);
-    if (esc) state_ = State::Esc;  // that ESC began something else
-    return false;
-  }
-  if (b == 7 || (b == 0x9C && rawC1_)) {
-    finishString();
-  } else if (b == kEsc) {
-    state_ = State::StringEsc;
-  } else if (b == 0xC2 && utf8_) {
-    state_ = State::StringC2;
-  } else if (b < 0x20 || b > 0x7E) {
-    abandon(out);  // cut short: the byte is a key of its own
-    return false;
-  } else if (stringLength_ < string_.size()) {
-    string_[stringLength_++] = static_cast<char>(b);
-  } else {
-    stringTooLong_ = true;
+    case ReplyRecogniser::StringStep::Done:
+      state_ = State::Ground;
+      return true;
+    case ReplyRecogniser::StringStep::CutShort:
+      abandon(out);  // the byte is a key of its own
+      return false;
+    case ReplyRecogniser::StringStep::CutAtEsc:
+      abandon(out);
+      state_ = State::Esc;  // that ESC began something else
+      return false;
   }
   return true;
-}
-
-// A reply: taken while one is awaited, if it is one of those asked for; dropped in any case.
-void KeyDecoder::finishString() {
-  state_ = State::Ground;
-  dropped_ = true;
-  if (!expectReport_ || stringTooLong_) return;
-  const std::string_view text(string_.data(), stringLength_);
-  if (!dcs_) {
-    if (text.starts_with("12;") || text.starts_with("10;"))
-      colourReport_ = std::string(text.substr(3));
-    return;
-  }
-  // "1$r" and the style's parameter with " q" (older xterms said 0 for a valid request).
-  if (text.size() == 6 && (text[0] == '0' || text[0] == '1') && text.substr(1, 2) == "$r" &&
-      text[3] >= '0' && text[3] <= '6' && text.substr(4) == " q") {
-    styleReport_ = std::string(text.substr(3, 1));
-  }
 }
 
 bool KeyDecoder::utf8Continuation(std::uint8_t b, std::vector<Key>& out) {

@@ -19,6 +19,8 @@
 // or CR LF); its other control codes and escape sequences, 8-bit ones too, are dropped, so
 // that a paste never edits. Only the 7-bit end ends it: terminals send no other, and an 8-bit
 // one can only be the pasted text's own.
+// The replies are ReplyRecogniser's and the paste's state is Paste's: the decoder parses the
+// sequences and feeds them.
 // No bytes are buffered but a report's few: parameters saturate, so a sequence of any length
 // takes fixed memory.
 
@@ -31,6 +33,8 @@
 #include <vector>
 
 #include "console/screen/key.h"
+#include "console/terminal/paste.h"
+#include "console/terminal/replies.h"
 
 namespace console {
 
@@ -65,7 +69,10 @@ class KeyDecoder {
   std::optional<std::string> takeCursorStyleReport();
   // Whether something ended without a key since the last call, as it should: a reply, a mouse
   // report, a paste's bracket, a paste ended by the wait. For checks that every byte counts.
-  bool takeDropped() { return std::exchange(dropped_, false); }
+  bool takeDropped() {
+    const bool reply = replies_.takeDropped();  // both taken: none is left for the next call
+    return paste_.takeDropped() || reply;
+  }
 
  private:
   enum class State : std::uint8_t {
@@ -78,9 +85,7 @@ class KeyDecoder {
     CsiBracket,
     Ss3,
     Utf8,
-    String,     // the text of an OSC or a DCS, up to its ST or BEL
-    StringEsc,  // ESC inside it: ST if a backslash follows
-    StringC2,   // 0xC2 inside it: the UTF-8 form of ST if 0x9C follows
+    String,  // the text of an OSC or a DCS, up to its ST or BEL: the replies collect it
   };
 
   // Handles one byte; false when the byte ended a sequence without belonging to it and must be
@@ -93,13 +98,11 @@ class KeyDecoder {
   bool utf8Continuation(std::uint8_t b, std::vector<Key>& out);
   bool stringIntroducer(std::uint8_t b, std::vector<Key>& out);
   bool controlString(std::uint8_t b, std::vector<Key>& out);
-  void finishString();
   // Bytes of a paste: what they would be as keys is kept only for plain text.
   void pasted(std::uint8_t b, std::vector<Key>& out);
   // An 8-bit introducer, raw or decoded from UTF-8; false when `c` is none.
   bool startEightBit(std::uint32_t c);
   void startSequence(State state, bool alt);
-  void startString(bool dcs);
   void finishSequence(std::uint8_t final, std::vector<Key>& out);
   // What an incomplete sequence amounts to when it is cut short.
   void abandon(std::vector<Key>& out);
@@ -126,23 +129,9 @@ class KeyDecoder {
   char32_t minimum_ = 0;  // smallest code point its length may encode
   int missing_ = 0;       // continuation bytes still to come
 
-  bool expectReport_ = false;
-  std::optional<std::pair<int, int>> report_;
-
-  // The OSC or DCS in progress, kept whole up to its limit; a longer one is swallowed and
-  // names nothing.
-  static constexpr std::size_t kStringLimit = 40;
-  std::array<char, kStringLimit> string_{};
-  std::size_t stringLength_ = 0;
-  bool stringTooLong_ = false;
-  bool dcs_ = false;
-  std::optional<std::string> colourReport_;
-  std::optional<std::string> styleReport_;
-
-  bool paste_ = false;        // between the paste's brackets
-  bool afterCr_ = false;      // the paste's last byte was CR: an LF now ends no second line
+  ReplyRecogniser replies_;
+  Paste paste_;
   std::vector<Key> discard_;  // what a sequence inside a paste would have been
-  bool dropped_ = false;
 };
 
 }  // namespace console

@@ -736,6 +736,9 @@ TEST(KeyDecoder, PasteTypesItsTextAsItStands) {
       {"\xc3\xa9\xe2\x98\xba", {c(130), kUnencodable}},
       {"\xc2\x85z", {kUnencodable, c('z')}},  // a C1 control, as typed alone
       {"a" + start + "b", {c('a'), c('b')}},
+      // Whatever stands between a CR and an LF parts them: two line ends.
+      {"a\r" + E + "[Db\r\xc3\xa9\nc", {c('a'), enter, c('b'), enter, c(130), enter, c('c')}},
+      {"a\r" + E + "]12;x\a\n", {c('a'), enter, enter}},
       {"", {}},
   };
   for (const Case& test : cases) {
@@ -755,6 +758,36 @@ TEST(KeyDecoder, PasteTypesItsTextAsItStands) {
 
 // Whatever the paste was in the middle of when the wait ended it, the keys after it decode
 // whole: Ctrl-E, two Lefts, a letter, and Esc settled by the next wait.
+// Each reply and each paste bracket that ends shows once in takeDropped, however many end in
+// one read; a position report taken while awaited is not dropped.
+TEST(KeyDecoder, WhatEndedWithoutAKeyIsTakenOnce) {
+  const struct {
+    std::string bytes;
+    bool awaited;
+    bool dropped;
+  } cases[] = {
+      {E + "[3;4R", true, false},
+      {E + "[3;4R", false, true},
+      {E + "[<0;10;5M", false, true},
+      {E + "]12;red\a", true, true},
+      {E + "P1$r2 q" + E + "\\", false, true},
+      {kPaste, false, true},
+      {kPaste + "a" + E + "]12;red\a" + "b", false, true},
+      {E + "]12;red\a" + kPaste + "ab" + kPasteEnd, true, true},
+      {E + "[1;2R", false, false},  // Shift-F3
+      {E + "[A", false, false},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(visible(test.bytes));
+    KeyDecoder decoder;
+    std::vector<Key> keys;
+    decoder.expectCursorReport(test.awaited);
+    decoder.feed(test.bytes, keys);
+    EXPECT_EQ(decoder.takeDropped(), test.dropped);
+    EXPECT_FALSE(decoder.takeDropped());
+  }
+}
+
 TEST(KeyDecoder, APasteWithoutItsEndEndsAtTheWait) {
   const std::vector<std::string> rests = {
       "ab",
