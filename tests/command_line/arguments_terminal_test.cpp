@@ -4,22 +4,17 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "run_program.h"
+#include "support/pty_child.h"
 
 namespace command_line_test {
 namespace {
@@ -31,80 +26,34 @@ struct TerminalRun {
   int unread = -1;  // bytes still waiting in the terminal's input
 };
 
-bool sameSettings(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
-         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
-}
-
-// Appends what the terminal has for the reader within `ms`; false once nothing more comes.
-bool readSome(int master, std::string& bytes, int ms) {
-  pollfd p{master, POLLIN, 0};
-  if (::poll(&p, 1, ms) <= 0 || (p.revents & POLLIN) == 0) return false;
-  char buffer[4096];
-  const ssize_t n = ::read(master, buffer, sizeof buffer);
-  if (n <= 0) return false;
-  bytes.append(buffer, static_cast<std::size_t>(n));
-  return true;
-}
-
-TerminalRun runOnTerminal(std::vector<std::string> arguments) {
+TerminalRun runOnTerminal(const std::vector<std::string>& arguments) {
   TerminalRun result;
-  int master = -1, slave = -1;
-  winsize size{25, 80, 0, 0};
-  if (::openpty(&master, &slave, nullptr, nullptr, &size) != 0) return result;
+  const pty_test::Terminal terminal(25, 80);
   termios before{};
-  ::tcgetattr(slave, &before);
+  ::tcgetattr(terminal.slave(), &before);
   // Without echo, the line typed ahead below does not show among the program's output.
   before.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-  ::tcsetattr(slave, TCSANOW, &before);
-  ::tcgetattr(slave, &before);
+  ::tcsetattr(terminal.slave(), TCSANOW, &before);
+  ::tcgetattr(terminal.slave(), &before);
   const std::string typedAhead = "w\r";
-  if (::write(master, typedAhead.data(), typedAhead.size()) !=
+  if (::write(terminal.master(), typedAhead.data(), typedAhead.size()) !=
       static_cast<ssize_t>(typedAhead.size())) {
     return result;
   }
-  std::vector<char*> argv = argvOf(arguments);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(master);
-    ::setsid();
-    ::ioctl(slave, TIOCSCTTY, 0);
-    for (int fd = 0; fd <= 2; ++fd) ::dup2(slave, fd);
-    if (slave > 2) ::close(slave);
-    ::setenv("TERM", "xterm-256color", 1);
-    ::setenv("LANG", "C.UTF-8", 1);
-    ::execv(RT_PROGRAM, argv.data());
-    ::_exit(127);
-  }
+  pty_test::Program program;
+  program.argv = {RT_PROGRAM};
+  program.argv.insert(program.argv.end(), arguments.begin(), arguments.end());
+  const pid_t pid = pty_test::start(terminal, program);
+  if (pid < 0) return result;
   // The test holds the terminal open as well, so the program's end does not hang it up and
   // its settings and input can be looked at afterwards.
-  int waitStatus = -1;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  for (;;) {
-    readSome(master, result.bytes, 5);
-    int status = 0;
-    const pid_t got = ::waitpid(pid, &status, WNOHANG);
-    if (got == pid) {
-      waitStatus = status;
-      break;
-    }
-    if (got < 0) break;
-    if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, &status, 0);
-      break;
-    }
-  }
-  while (readSome(master, result.bytes, 100)) {
-  }
-  result.status = exitStatus(waitStatus);
+  const pty_test::End end =
+      pty_test::finish(pid, terminal.master(), result.bytes, std::chrono::seconds(20));
+  result.status = exitStatus(end.status.value_or(-1));
   termios after{};
-  ::tcgetattr(slave, &after);
-  result.sameSettings = sameSettings(before, after);
-  ::ioctl(slave, FIONREAD, &result.unread);
-  ::close(slave);
-  ::close(master);
+  ::tcgetattr(terminal.slave(), &after);
+  result.sameSettings = pty_test::sameSettings(before, after);
+  ::ioctl(terminal.slave(), FIONREAD, &result.unread);
   return result;
 }
 
@@ -170,6 +119,38 @@ TEST(ArgumentsOnATerminal, TheChecksSeeTheProgramTakeTheTerminal) {
   EXPECT_FALSE(plainText(run.bytes));
   EXPECT_EQ(run.unread, 0);
   EXPECT_TRUE(run.sameSettings);
+}
+
+// The child every pseudo-terminal test starts: it leads a session on the terminal it is given,
+// sized, with the descriptors and environment given; one that outlives its time is killed and
+// reaped.
+TEST(PtyChild, StartsOnItsTerminalAndEndsByItsDeadline) {
+  {
+    const pty_test::Terminal terminal(25, 80);
+    const int nothing = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(nothing, 0);
+    pty_test::Program program;
+    program.argv = {"sh", "-c", "stty size </dev/tty; [ -t 0 ] || echo not a terminal; echo $TERM"};
+    program.in = nothing;
+    const pid_t pid = pty_test::start(terminal, program);
+    ::close(nothing);
+    ASSERT_GT(pid, 0);
+    std::string output;
+    const pty_test::End end =
+        pty_test::finish(pid, terminal.master(), output, std::chrono::seconds(20));
+    EXPECT_EQ(exitStatus(end.status.value_or(-1)), 0);
+    EXPECT_EQ(output, "25 80\r\nnot a terminal\r\nxterm-256color\r\n");
+  }
+  const pty_test::Terminal terminal;
+  pty_test::Program program;
+  program.argv = {"sleep", "30"};
+  const pid_t pid = pty_test::start(terminal, program);
+  ASSERT_GT(pid, 0);
+  std::string output;
+  const pty_test::End end =
+      pty_test::finish(pid, terminal.master(), output, std::chrono::milliseconds(200));
+  EXPECT_FALSE(end.status.has_value());
+  EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), -1) << "not reaped";
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "pty_session.h"
+#include "support/pty_child.h"
 
 namespace pty_test {
 namespace {
@@ -42,15 +43,6 @@ struct PipedOptions {
 
 void setNonBlocking(int fd) {
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-}
-
-void writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
 }
 
 // The program between two pipes, its clock frozen. `first` is written at once; the output is

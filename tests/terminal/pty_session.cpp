@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <semaphore.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
@@ -16,8 +15,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <stdexcept>
+
+#include "support/pty_child.h"
 
 namespace pty_test {
 
@@ -30,15 +30,9 @@ int msLeft(Clock::time_point deadline) {
   return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
-void writeAll(int fd, const void* data, std::size_t size) {
-  const char* p = static_cast<const char*>(data);
-  while (size > 0) {
-    const ssize_t n = ::write(fd, p, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    p += n;
-    size -= static_cast<std::size_t>(n);
-  }
+// A pid or a wait status, on the pipe from the job-control parent.
+void report(int fd, int value) {
+  writeAll(fd, std::string_view(reinterpret_cast<const char*>(&value), sizeof value));
 }
 
 void appendUtf8(std::string& out, std::uint32_t c) {
@@ -123,14 +117,10 @@ void giveForeground(int) {
 }
 
 // Runs in the job-control parent: starts the program as a job of its own and reports every
-// change of its state on `report`.
-[[noreturn]] void runParent(const SessionOptions& options, int slave, int report) {
-  setsid();
-  ioctl(slave, TIOCSCTTY, 0);
-  dup2(slave, 0);
-  dup2(slave, 1);
-  dup2(slave, 2);
-  if (slave > 2) close(slave);
+// change of its state on `reports`.
+[[noreturn]] void runParent(const SessionOptions& options, int slave, int reports) {
+  takeTerminal(slave);
+  if (!useDescriptors(slave, slave, slave)) _exit(119);
   int go[2];
   if (pipe(go) != 0) _exit(120);
   const pid_t pid = fork();
@@ -140,25 +130,19 @@ void giveForeground(int) {
     char byte;
     if (read(go[0], &byte, 1) != 1) _exit(121);
     close(go[0]);
-    close(report);
+    close(reports);
     rlimit none{0, 0};
     setrlimit(RLIMIT_CORE, &none);
     for (int s : options.ignoredSignals) signal(s, SIG_IGN);
-    if (!options.inputFile.empty()) {
-      const int fd = open(options.inputFile.c_str(), O_RDONLY);
-      if (fd < 0 || dup2(fd, 0) < 0) _exit(122);
-      close(fd);
+    // The terminal at 0, 1 and 2 unless a file is given for one.
+    const std::string* files[3] = {&options.inputFile, &options.outputFile, &options.errorFile};
+    int fds[3] = {0, 1, 2};
+    for (int fd = 0; fd <= 2; ++fd) {
+      if (files[fd]->empty()) continue;
+      fds[fd] = open(files[fd]->c_str(), fd == 0 ? O_RDONLY : O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (fds[fd] < 0) _exit(122 + fd);
     }
-    if (!options.outputFile.empty()) {
-      const int fd = open(options.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (fd < 0 || dup2(fd, 1) < 0) _exit(123);
-      close(fd);
-    }
-    if (!options.errorFile.empty()) {
-      const int fd = open(options.errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (fd < 0 || dup2(fd, 2) < 0) _exit(124);
-      close(fd);
-    }
+    if (!useDescriptors(fds[0], fds[1], fds[2])) _exit(125);
     for (int fd : options.closedDescriptors) close(fd);
     if (options.nonBlocking) {
       for (int fd = 0; fd <= 2; ++fd) {
@@ -166,40 +150,27 @@ void giveForeground(int) {
         if (flags >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
       }
     }
-    if (options.term) {
-      setenv("TERM", options.term->c_str(), 1);
-    } else {
-      unsetenv("TERM");
-    }
-    if (options.colorFgBg.empty()) {
-      unsetenv("COLORFGBG");
-    } else {
-      setenv("COLORFGBG", options.colorFgBg.c_str(), 1);
-    }
-    setenv("LANG", options.lang.c_str(), 1);
-    unsetenv("LC_ALL");
-    unsetenv("LC_CTYPE");
-    unsetenv("TMUX");
-    unsetenv("STY");
-    unsetenv("MLTERM");
-    for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
-    if (!options.wrapper.empty()) {
-      std::vector<char*> argv;
-      for (const std::string& word : options.wrapper)
-        argv.push_back(const_cast<char*>(word.c_str()));
-      argv.push_back(const_cast<char*>(RT_PROGRAM));
-      argv.push_back(nullptr);
-      execvp(argv[0], argv.data());
-    } else if (options.frozenClock.empty()) {
-      execl(RT_PROGRAM, RT_PROGRAM, static_cast<char*>(nullptr));
-    } else {
+    Environment environment{
+        {"TERM", options.term},
+        {"COLORFGBG",
+         options.colorFgBg.empty() ? std::nullopt : std::optional<std::string>(options.colorFgBg)},
+        {"LANG", options.lang},
+        {"LC_ALL", std::nullopt},
+        {"LC_CTYPE", std::nullopt},
+        {"TMUX", std::nullopt},
+        {"STY", std::nullopt},
+        {"MLTERM", std::nullopt}};
+    for (const auto& [name, value] : options.environment) environment.emplace_back(name, value);
+    setEnvironment(environment);
+    std::vector<std::string> argv = options.wrapper;
+    if (argv.empty() && !options.frozenClock.empty()) {
       // Timeouts keep running on the monotonic clock.
       setenv("TZ", "UTC", 1);
       removeFaketimeObjects(getpid());
-      execlp("faketime", "faketime", "--exclude-monotonic", "-f", options.frozenClock.c_str(),
-             RT_PROGRAM, static_cast<char*>(nullptr));
+      argv = {"faketime", "--exclude-monotonic", "-f", options.frozenClock};
     }
-    _exit(127);
+    argv.emplace_back(RT_PROGRAM);
+    exec(argv);
   }
   close(go[0]);
   setpgid(pid, pid);
@@ -209,10 +180,9 @@ void giveForeground(int) {
   signal(SIGHUP, passHangUp);  // and stay to report the program's end
   signal(SIGUSR1, takeForeground);
   signal(SIGUSR2, giveForeground);
-  writeAll(go[1], "g", 1);
+  writeAll(go[1], "g");
   close(go[1]);
-  const int pidValue = pid;
-  writeAll(report, &pidValue, sizeof pidValue);
+  report(reports, pid);
   for (;;) {
     // A faketime killed by a signal (the destructor's SIGKILL, a SIGTERM or SIGHUP sent to
     // pid()) cannot remove its objects: removed here while it is a zombie, its pid still held.
@@ -227,7 +197,7 @@ void giveForeground(int) {
     const pid_t got = waitpid(pid, &status, WUNTRACED | WCONTINUED);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) _exit(0);
-    writeAll(report, &status, sizeof status);
+    report(reports, status);
     if (WIFEXITED(status) || WIFSIGNALED(status)) _exit(0);
   }
 }
@@ -235,25 +205,21 @@ void giveForeground(int) {
 }  // namespace
 
 Session::Session(SessionOptions options) : options_(std::move(options)) {
-  int slave = -1;
-  winsize size{};
-  size.ws_row = static_cast<unsigned short>(options_.rows);
-  size.ws_col = static_cast<unsigned short>(options_.columns);
-  if (openpty(&master_, &slave, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty");
-  tcgetattr(slave, &initial_);
+  Terminal terminal(options_.rows, options_.columns);
+  tcgetattr(terminal.slave(), &initial_);
+  master_ = terminal.releaseMaster();
   send(options_.typedAhead);  // through the cooked settings, echoed when the output is read
-  int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+  int reports[2];
+  if (pipe2(reports, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
   parent_ = fork();
   if (parent_ == 0) {
     close(master_);
-    close(report[0]);
-    runParent(options_, slave, report[1]);
+    close(reports[0]);
+    runParent(options_, terminal.slave(), reports[1]);
   }
-  close(slave);
-  close(report[1]);
-  status_ = report[0];
-  fcntl(master_, F_SETFD, FD_CLOEXEC);
+  terminal.closeSlave();
+  close(reports[1]);
+  status_ = reports[0];
 
   vt_ = vterm_new(options_.rows, options_.columns);
   vterm_set_utf8(vt_, 1);
@@ -270,7 +236,7 @@ Session::Session(SessionOptions options) : options_(std::move(options)) {
         const bool styleAnswer = length >= 2 && bytes[0] == '\x1b' && bytes[1] == 'P';
         if (styleAnswer && !self->options_.answerCursorStyleQuery) return;
         if (self->options_.answerCursorQuery && self->master_ >= 0) {
-          writeAll(self->master_, bytes, length);
+          writeAll(self->master_, std::string_view(bytes, length));
         }
       },
       this);
@@ -318,26 +284,22 @@ Session::~Session() {
 }
 
 void Session::send(std::string_view bytes) {
-  writeAll(master_, bytes.data(), bytes.size());
+  writeAll(master_, bytes);
 }
 
 bool Session::pump(int ms) {
   if (master_ < 0) return false;
-  pollfd p{master_, POLLIN, 0};
-  if (poll(&p, 1, ms) <= 0) return false;
-  char buffer[8192];
-  const ssize_t n = read(master_, buffer, sizeof buffer);
-  if (n <= 0) return false;
-  received_ += static_cast<std::size_t>(n);
-  output_.append(buffer, static_cast<std::size_t>(n));
+  const std::size_t from = output_.size();
+  if (!readSome(master_, output_, ms)) return false;
+  const std::string_view got = std::string_view(output_).substr(from);
+  received_ += got.size();
   // Before the emulator answers the position query that follows it.
-  const std::string_view got(buffer, static_cast<std::size_t>(n));
   if (!options_.cursorColourAnswer.empty() && (got.find("\x1b]12;?\a") != std::string_view::npos ||
                                                got.find("\x1b]10;?\a") != std::string_view::npos)) {
-    writeAll(master_, options_.cursorColourAnswer.data(), options_.cursorColourAnswer.size());
+    writeAll(master_, options_.cursorColourAnswer);
   }
-  vterm_input_write(vt_, buffer, static_cast<std::size_t>(n));
-  if (plain_) vterm_input_write(plain_, buffer, static_cast<std::size_t>(n));
+  vterm_input_write(vt_, got.data(), got.size());
+  if (plain_) vterm_input_write(plain_, got.data(), got.size());
   return true;
 }
 
@@ -530,19 +492,6 @@ void removeFaketimeObjects(pid_t pid) {
   sem_unlink(name);
   std::snprintf(name, sizeof name, "/faketime_shm_%ld", static_cast<long>(pid));
   shm_unlink(name);
-}
-
-bool sameSettings(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
-         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
-}
-
-std::string describeSettings(const termios& t) {
-  char text[128];
-  std::snprintf(text, sizeof text, "iflag %#o oflag %#o cflag %#o lflag %#o", t.c_iflag, t.c_oflag,
-                t.c_cflag, t.c_lflag);
-  return text;
 }
 
 }  // namespace pty_test

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/pty_child.h"
+
 struct VTerm;
 struct VTermScreen;
 
@@ -145,8 +147,5 @@ class Session {
 // which is then faketime's: objects of that name can only be stale) and for a faketime that
 // has ended but is not yet reaped (its pid cannot have been reused).
 void removeFaketimeObjects(pid_t pid);
-
-bool sameSettings(const termios& a, const termios& b);
-std::string describeSettings(const termios& t);
 
 }  // namespace pty_test

@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -23,6 +22,7 @@
 #include <thread>
 
 #include "pty_session.h"
+#include "support/pty_child.h"
 
 namespace pty_test {
 namespace {
@@ -202,28 +202,25 @@ TEST(StreamKeys, OutputOpenedForWritingOnly) {
 // The screen on a terminal that is not the session's own (`> /dev/pts/N` of another window):
 // its keys are whoever's uses it there, so none is read or flushed.
 TEST(StreamKeys, AnotherTerminalsKeysAreLeftAlone) {
-  int master = -1, slave = -1;
-  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  const Terminal other;
   SessionOptions options;
   options.inputFile = "/dev/zero";
-  options.outputFile = ttyname(slave);
+  options.outputFile = ttyname(other.slave());
   Session session(options);
   ASSERT_TRUE(session.waitUntil([&] {
-    pollfd p{master, POLLIN, 0};
+    pollfd p{other.master(), POLLIN, 0};
     return poll(&p, 1, 0) == 1;  // it draws there
   }));
-  ASSERT_EQ(write(master, "x\x03", 2), 2);
+  ASSERT_EQ(write(other.master(), "x\x03", 2), 2);
   int unread = -1;
-  ASSERT_TRUE(
-      session.waitUntil([&] { return ioctl(slave, FIONREAD, &unread) == 0 && unread == 2; }));
+  ASSERT_TRUE(session.waitUntil(
+      [&] { return ioctl(other.slave(), FIONREAD, &unread) == 0 && unread == 2; }));
   EXPECT_FALSE(session.nextStatus(300).has_value()) << "broken off by another terminal's key";
   kill(session.pid(), SIGTERM);
   const auto status = session.nextStatus();
   ASSERT_TRUE(status && WIFSIGNALED(*status));
-  ASSERT_EQ(ioctl(slave, FIONREAD, &unread), 0);
+  ASSERT_EQ(ioctl(other.slave(), FIONREAD, &unread), 0);
   EXPECT_EQ(unread, 2);
-  close(slave);
-  close(master);
 }
 
 }  // namespace

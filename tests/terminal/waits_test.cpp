@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
-#include <pty.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -21,6 +20,7 @@
 #include "console/posix/line_terminal_io.h"
 #include "console/screen/screen.h"
 #include "pty_session.h"
+#include "support/pty_child.h"
 
 namespace pty_test {
 namespace {
@@ -36,15 +36,6 @@ long procField(pid_t pid, const char* file, const std::string& field) {
     if (line.rfind(field, 0) == 0) return std::stol(line.substr(field.size()));
   }
   return -1;
-}
-
-void writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
 }
 
 // Keys sent while the program waits for an answer to its cursor query that never comes: it
@@ -152,26 +143,25 @@ using namespace std::chrono_literals;
 // part kept reaches its limit, and the rest follows whole, then its Enter.
 TEST(LineTerminalIo, AnUnfinishedLineGoesOnInPieces) {
   constexpr std::size_t kKept = 64 * 1024;
-  int master = -1, slave = -1;
-  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  const pty_test::Terminal terminal;
   termios raw{};
-  tcgetattr(slave, &raw);
+  tcgetattr(terminal.slave(), &raw);
   cfmakeraw(&raw);
-  tcsetattr(slave, TCSANOW, &raw);
+  tcsetattr(terminal.slave(), TCSANOW, &raw);
   const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   {
-    LineTerminalIo io(slave, nowhere, false);
+    LineTerminalIo io(terminal.slave(), nowhere, false);
     const Screen screen;
     std::atomic<bool> gotKey{false};
     const pthread_t reader = pthread_self();
     std::thread writer([&] {
-      pty_test::writeAll(master, std::string(kKept, 'a'));
+      pty_test::writeAll(terminal.master(), std::string(kKept, 'a'));
       // Should the line's end be waited for, the interrupt ends the wait (as a failed check),
       // taken before the rest comes.
       for (int i = 0; i < 200 && !gotKey; ++i) std::this_thread::sleep_for(100ms);
       if (!gotKey) pthread_kill(reader, SIGINT);
       while (!gotKey) std::this_thread::sleep_for(10ms);
-      pty_test::writeAll(master, std::string(1000, 'b') + "\n");
+      pty_test::writeAll(terminal.master(), std::string(1000, 'b') + "\n");
     });
     const std::optional<Key> first = io.readKey(screen);
     gotKey = true;
@@ -186,8 +176,6 @@ TEST(LineTerminalIo, AnUnfinishedLineGoesOnInPieces) {
     EXPECT_EQ(bs, 1000u);
   }
   ::close(nowhere);
-  ::close(slave);
-  ::close(master);
 }
 
 }  // namespace
