@@ -279,15 +279,16 @@ bool printableUtf8(const std::string& text) {
   return true;
 }
 
-// Every single byte, and byte strings at random: the refusal is printable in both locales and
-// reads back to the argument, so the escaping can neither pass a control nor lose a byte.
+// Every byte but NUL in one argument, and byte strings at random: the refusal is printable in
+// both locales and reads back to the argument, so the escaping can neither pass a control nor
+// lose a byte.
 TEST(Arguments, EveryByteOfARefusedArgumentIsShownPrintablyAndCanBeReadBack) {
-  std::vector<std::string> arguments;
-  for (int b = 1; b < 256; ++b) arguments.emplace_back(1, static_cast<char>(b));
+  std::vector<std::string> arguments(1);
+  for (int b = 1; b < 256; ++b) arguments[0] += static_cast<char>(b);
   std::srand(26);
-  for (int n = 0; n < 40; ++n) {
+  for (int n = 0; n < 30; ++n) {
     std::string argument;
-    for (int length = std::rand() % 12 + 1; length > 0; --length) {
+    for (int length = std::rand() % 24 + 1; length > 0; --length) {
       // Weighted towards what UTF-8 is made of.
       const int pick = std::rand() % 4;
       const int b = pick == 0   ? 0x80 + std::rand() % 0x40
