@@ -1,6 +1,7 @@
 #pragma once
-// Plain writes of a whole text to standard output or standard error, for what the program says
-// without opening the console (its usage text, its version, a refused argument).
+// What the program says without opening the console (its usage text, its version, a refused
+// argument), written as the session writes: a descriptor the parent left non-blocking is
+// waited on when full, not taken as failed.
 
 #include <string_view>
 
@@ -11,5 +12,9 @@ int writeStandardOutput(std::string_view text);
 
 // Writes `text` to standard error; a standard error that is gone is ignored.
 void writeStandardError(std::string_view text);
+
+// Whether the user's locale (LC_ALL, LC_CTYPE, LANG) names a UTF-8 character set, so that a
+// terminal shows UTF-8 text as characters. The program's own locale is left as it was.
+bool userLocaleIsUtf8();
 
 }  // namespace console

@@ -88,14 +88,22 @@ TEST(ArgumentsOnATerminal, GetTheTextAloneAndLeaveTheTerminalAsItWas) {
   };
   const std::string refusal =
       "resistor-trainer: unknown argument '--bogus'; try 'resistor-trainer --help'\n";
+  const std::string tooMany =
+      "resistor-trainer: too many arguments; try 'resistor-trainer --help'\n";
   const std::vector<Case> cases = {
       {{"--help"}, 0, help},
       {{"-h"}, 0, help},
       {{"--version"}, 0, "resistor-trainer " RT_PROJECT_VERSION "\n"},
       {{"-V"}, 0, "resistor-trainer " RT_PROJECT_VERSION "\n"},
       {{"--bogus"}, 2, refusal},
-      {{"--bogus", "--help"}, 2, refusal},
-      {{"--version", "--bogus"}, 2, refusal},
+      {{"--bogus", "--help"}, 2, tooMany},
+      {{"--version", "--bogus"}, 2, tooMany},
+      // A title, a cleared screen and a CSI as UTF-8 would reach the terminal raw.
+      {{"\x1b]0;x\x07\x1b[2J\xc2\x9b"
+        "2J"},
+       2,
+       "resistor-trainer: unknown argument '\\e]0;x\\x07\\e[2J\\xc2\\x9b"
+       "2J'; try 'resistor-trainer --help'\n"},
   };
   for (const Case& c : cases) {
     const std::string label = ::testing::PrintToString(c.arguments);

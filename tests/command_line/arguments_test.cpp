@@ -4,10 +4,16 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <clocale>
 #include <cstdlib>
+#include <cwchar>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -51,7 +57,9 @@ struct TempFile {
   TempFile& operator=(const TempFile&) = delete;
 };
 
-Outcome run(std::vector<std::string> arguments, Output output = Output::file) {
+// `locale`, when given, is the child's LC_ALL.
+Outcome run(std::vector<std::string> arguments, Output output = Output::file,
+            const char* locale = nullptr) {
   TempFile out, err;
   int input[2];
   if (out.fd < 0 || err.fd < 0 || ::pipe(input) != 0) return {};
@@ -64,6 +72,7 @@ Outcome run(std::vector<std::string> arguments, Output output = Output::file) {
   std::vector<char*> argv = argvOf(arguments);
   const pid_t pid = ::fork();
   if (pid == 0) {
+    if (locale != nullptr) ::setenv("LC_ALL", locale, 1);
     ::dup2(input[0], 0);
     ::dup2(err.fd, 2);
     if (output == Output::file) {
@@ -144,12 +153,6 @@ TEST(Arguments, AnythingElseIsRefusedWithStatus2NamingTheArgument) {
       {{"--help=yes"}, "--help=yes"},
       {{"-hV"}, "-hV"},
       {{"--help "}, "--help "},
-      // One argument at most: after a known one, the next is named.
-      {{"--help", "--version"}, "--version"},
-      {{"--version", "extra"}, "extra"},
-      {{"-h", "-h"}, "-h"},
-      {{"word", "--help"}, "word"},
-      {{"--bogus", "--other"}, "--bogus"},
   };
   for (const Case& c : cases) {
     const std::string label = ::testing::PrintToString(c.arguments);
@@ -161,6 +164,151 @@ TEST(Arguments, AnythingElseIsRefusedWithStatus2NamingTheArgument) {
         << label;
     EXPECT_EQ(refused.unread, "w\r") << label;
   }
+}
+
+TEST(Arguments, MoreThanOneArgumentIsRefusedAsTooManyWhateverTheyAre) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--help", "--version"}, {"--version", "extra"},      {"-h", "-h"},
+      {"word", "--help"},      {"--bogus", "--other"},      {"", ""},
+      {"-V", "-V", "-V"},      {"\x1b]0;x\x07", "\x1b[2J"},
+  };
+  for (const std::vector<std::string>& arguments : cases) {
+    const std::string label = ::testing::PrintToString(arguments);
+    const Outcome refused = run(arguments);
+    EXPECT_EQ(refused.status, 2) << label;
+    EXPECT_EQ(refused.out, "") << label;
+    EXPECT_EQ(refused.err, "resistor-trainer: too many arguments; try 'resistor-trainer --help'\n")
+        << label;
+    EXPECT_EQ(refused.unread, "w\r") << label;
+  }
+}
+
+// What the refusal shows of its argument, between the quotes.
+std::string shownIn(const Outcome& refused) {
+  const std::string head = "resistor-trainer: unknown argument '";
+  const std::string tail = "'; try 'resistor-trainer --help'\n";
+  if (refused.status != 2 || refused.err.rfind(head, 0) != 0 ||
+      refused.err.size() < head.size() + tail.size() ||
+      refused.err.substr(refused.err.size() - tail.size()) != tail) {
+    ADD_FAILURE() << "not a refusal: " << refused.err;
+    return {};
+  }
+  return refused.err.substr(head.size(), refused.err.size() - head.size() - tail.size());
+}
+
+TEST(Arguments, TheRefusalEscapesEveryByteATerminalWouldActOn) {
+  struct Case {
+    std::string argument;
+    std::string utf8;   // shown under a UTF-8 locale
+    std::string ascii;  // shown under the C locale, whose terminal may take 0x80-0x9F as C1
+  };
+  const std::vector<Case> cases = {
+      {"\x1b]0;x\x07\x1b[2J", "\\e]0;x\\x07\\e[2J", "\\e]0;x\\x07\\e[2J"},
+      {"a\tb\nc\rd\x7f", "a\\x09b\\x0ac\\x0dd\\x7f", "a\\x09b\\x0ac\\x0dd\\x7f"},
+      {"\x01\x1f ~", "\\x01\\x1f ~", "\\x01\\x1f ~"},
+      {"back\\slash\\e", "back\\\\slash\\\\e", "back\\\\slash\\\\e"},
+      {"it's", "it's", "it's"},
+      // Valid UTF-8 stands, up to its last code point.
+      {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x99\x82", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x99\x82",
+       "caf\\xc3\\xa9 \\xe2\\x82\\xac \\xf0\\x9f\\x99\\x82"},
+      {"\xc2\xa0\xed\x9f\xbf\xee\x80\x80\xf4\x8f\xbf\xbf",
+       "\xc2\xa0\xed\x9f\xbf\xee\x80\x80\xf4\x8f\xbf\xbf",
+       "\\xc2\\xa0\\xed\\x9f\\xbf\\xee\\x80\\x80\\xf4\\x8f\\xbf\\xbf"},
+      // The C1 controls, raw and as UTF-8 (U+0080, U+009B, U+009F).
+      {"\x9b"
+       "2J\x90\x9d",
+       "\\x9b2J\\x90\\x9d", "\\x9b2J\\x90\\x9d"},
+      {"\xc2\x80\xc2\x9b"
+       "2J\xc2\x9f",
+       "\\xc2\\x80\\xc2\\x9b2J\\xc2\\x9f", "\\xc2\\x80\\xc2\\x9b2J\\xc2\\x9f"},
+      // Not UTF-8: a stray continuation, overlong forms, a surrogate, past U+10FFFF, cut short.
+      {"\x80\xbf\xff\xfe", "\\x80\\xbf\\xff\\xfe", "\\x80\\xbf\\xff\\xfe"},
+      {"\xc0\xaf\xc1\xbf\xe0\x80\xaf\xf0\x80\x80\xaf",
+       "\\xc0\\xaf\\xc1\\xbf\\xe0\\x80\\xaf\\xf0\\x80\\x80\\xaf",
+       "\\xc0\\xaf\\xc1\\xbf\\xe0\\x80\\xaf\\xf0\\x80\\x80\\xaf"},
+      {"\xed\xa0\x80\xf4\x90\x80\x80", "\\xed\\xa0\\x80\\xf4\\x90\\x80\\x80",
+       "\\xed\\xa0\\x80\\xf4\\x90\\x80\\x80"},
+      {"\xe2\x82", "\\xe2\\x82", "\\xe2\\x82"},
+      {"\xe2\x82x\xf0\x9f\x99\x1b", "\\xe2\\x82x\\xf0\\x9f\\x99\\e",
+       "\\xe2\\x82x\\xf0\\x9f\\x99\\e"},
+  };
+  for (const Case& c : cases) {
+    const std::string label = ::testing::PrintToString(c.argument);
+    EXPECT_EQ(shownIn(run({c.argument}, Output::file, "C.UTF-8")), c.utf8) << label;
+    EXPECT_EQ(shownIn(run({c.argument}, Output::file, "C")), c.ascii) << label;
+  }
+}
+
+// The escapes read back: "\\", "\e" and "\xHH", every other byte as it is.
+std::string unescaped(const std::string& shown) {
+  std::string bytes;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    if (shown[i] != '\\' || i + 1 >= shown.size()) {
+      bytes += shown[i];
+    } else if (shown[i + 1] == '\\' || shown[i + 1] == 'e') {
+      bytes += shown[i + 1] == 'e' ? '\x1b' : '\\';
+      ++i;
+    } else if (shown[i + 1] == 'x' && i + 3 < shown.size()) {
+      bytes += static_cast<char>(std::stoi(shown.substr(i + 2, 2), nullptr, 16));
+      i += 3;
+    } else {
+      bytes += "<bad escape>";
+    }
+  }
+  return bytes;
+}
+
+// Whether `text` is UTF-8 with no C0 or C1 control and no DEL: what a UTF-8 terminal prints.
+bool printableUtf8(const std::string& text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {
+      if (b < 0x20 || b == 0x7f) return false;
+      ++i;
+      continue;
+    }
+    const std::size_t length = b >= 0xf0 ? 4 : b >= 0xe0 ? 3 : 2;
+    if (i + length > text.size()) return false;
+    // Decoded, it must be the code point it claims to be, in the shortest form.
+    std::mbstate_t state{};
+    wchar_t wide = 0;
+    if (std::mbrtowc(&wide, text.data() + i, length, &state) != length) return false;
+    if (wide >= 0x80 && wide < 0xa0) return false;
+    i += length;
+  }
+  return true;
+}
+
+// Every byte but NUL in one argument, and byte strings at random: the refusal is printable in
+// both locales and reads back to the argument, so the escaping can neither pass a control nor
+// lose a byte.
+TEST(Arguments, EveryByteOfARefusedArgumentIsShownPrintablyAndCanBeReadBack) {
+  std::vector<std::string> arguments(1);
+  for (int b = 1; b < 256; ++b) arguments[0] += static_cast<char>(b);
+  std::srand(26);
+  for (int n = 0; n < 30; ++n) {
+    std::string argument;
+    for (int length = std::rand() % 24 + 1; length > 0; --length) {
+      // Weighted towards what UTF-8 is made of.
+      const int pick = std::rand() % 4;
+      const int b = pick == 0   ? 0x80 + std::rand() % 0x40
+                    : pick == 1 ? 0xc0 + std::rand() % 0x40
+                                : 1 + std::rand() % 255;
+      argument += static_cast<char>(b);
+    }
+    arguments.push_back(argument);
+  }
+  ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+  for (const std::string& argument : arguments) {
+    const std::string label = ::testing::PrintToString(argument);
+    const std::string utf8 = shownIn(run({argument}, Output::file, "C.UTF-8"));
+    EXPECT_TRUE(printableUtf8(utf8)) << label << " shown as " << utf8;
+    EXPECT_EQ(unescaped(utf8), argument) << label;
+    const std::string ascii = shownIn(run({argument}, Output::file, "C"));
+    EXPECT_TRUE(plainText(ascii)) << label << " shown as " << ascii;
+    EXPECT_EQ(unescaped(ascii), argument) << label;
+  }
+  std::setlocale(LC_CTYPE, "C");
 }
 
 TEST(Arguments, AnOutputThatCannotBeWrittenGivesStatus1AndOneLine) {
@@ -176,6 +324,103 @@ TEST(Arguments, AnOutputThatCannotBeWrittenGivesStatus1AndOneLine) {
   }
   // A refusal writes nothing there, so its status stays 2.
   EXPECT_EQ(run({"--bogus"}, Output::full).status, 2);
+}
+
+// Whether `pid` has ended, left unreaped.
+bool ended(pid_t pid) {
+  siginfo_t info{};
+  return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == pid;
+}
+
+// Whether `pid` is in the poll system call, as /proc shows it.
+bool waitsInPoll(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
+  long number = -1;
+  file >> number;
+  return number == SYS_poll || number == SYS_ppoll;
+}
+
+struct FullPipeOutcome {
+  int status = -1;
+  std::size_t filled = 0;  // the bytes that filled the pipe before the program started
+  bool waited = false;     // whether the program was seen waiting for room
+  std::string rest;        // what came after those
+  std::string other;       // the other output stream, a file
+};
+
+// Runs the program with `stream` (1 or 2) a non-blocking pipe already full; once it waits for
+// room, the pipe is drained, and what it then wrote is read to its end.
+FullPipeOutcome runIntoAFullPipe(std::vector<std::string> arguments, int stream) {
+  FullPipeOutcome result;
+  TempFile other;
+  int p[2];
+  if (other.fd < 0 || ::pipe(p) != 0) return result;
+  ::fcntl(p[1], F_SETFL, O_NONBLOCK);
+  const std::string block(4096, '.');
+  for (ssize_t n; (n = ::write(p[1], block.data(), block.size())) > 0;) {
+    result.filled += static_cast<std::size_t>(n);
+  }
+  std::vector<char*> argv = argvOf(arguments);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int none = ::open("/dev/null", O_RDONLY);
+    ::dup2(none, 0);
+    ::dup2(p[1], stream);
+    ::dup2(other.fd, 3 - stream);
+    ::execv(RT_PROGRAM, argv.data());
+    ::_exit(127);
+  }
+  ::close(p[1]);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!(result.waited = waitsInPoll(pid)) && !ended(pid) &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  std::string all;
+  char buffer[4096];
+  for (;;) {
+    pollfd ready{p[0], POLLIN, 0};
+    if (::poll(&ready, 1, 20000) <= 0) break;
+    const ssize_t n = ::read(p[0], buffer, sizeof buffer);
+    if (n <= 0) break;
+    all.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(p[0]);
+  result.status = exitStatus(waitForEnd(pid));
+  if (all.size() >= result.filled) result.rest = all.substr(result.filled);
+  result.other = readFile(other.path);
+  return result;
+}
+
+// Left non-blocking and full, an output is waited on, as the session's output is.
+TEST(Arguments, TheTextsWaitForRoomInAFullNonBlockingOutput) {
+  const std::string help = run({"--help"}).out;
+  ASSERT_FALSE(help.empty());
+  struct Case {
+    std::vector<std::string> arguments;
+    int stream;
+    int status;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {{"--help"}, 1, 0, help},
+      {{"--version"}, 1, 0, kVersionLine},
+      {{"\x1b[2J"},
+       2,
+       2,
+       "resistor-trainer: unknown argument '\\e[2J'; try 'resistor-trainer --help'\n"},
+      {{"a", "b"}, 2, 2, "resistor-trainer: too many arguments; try 'resistor-trainer --help'\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string label = ::testing::PrintToString(c.arguments);
+    const FullPipeOutcome full = runIntoAFullPipe(c.arguments, c.stream);
+    EXPECT_GT(full.filled, 0u) << label;
+    EXPECT_TRUE(full.waited) << label;
+    EXPECT_EQ(full.status, c.status) << label;
+    EXPECT_EQ(full.rest, c.text) << label;
+    EXPECT_EQ(full.other, "") << label;
+  }
 }
 
 TEST(Arguments, NoArgumentRunsTheProgram) {
