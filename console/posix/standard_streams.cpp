@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/posix/descriptor_sink.h"
+#include "console/terminal/terminal_profile.h"
 
 namespace console {
 
@@ -18,20 +19,16 @@ void writeStandardError(std::string_view text) {
   DescriptorSink(STDERR_FILENO).write(text);
 }
 
-bool userLocaleIsUtf8() {
+std::string localeCodeset() {
   const char* previous = std::setlocale(LC_CTYPE, nullptr);
   const std::string keep = previous != nullptr ? previous : "C";
-  bool utf8 = false;
-  if (std::setlocale(LC_CTYPE, "") != nullptr) {
-    std::string codeset = nl_langinfo(CODESET);
-    // By the ASCII rule: the locale's own lowering is what is being found out.
-    for (char& c : codeset) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    utf8 = codeset == "utf-8" || codeset == "utf8";
-  }
+  std::string codeset = std::setlocale(LC_CTYPE, "") != nullptr ? nl_langinfo(CODESET) : "";
   std::setlocale(LC_CTYPE, keep.c_str());
-  return utf8;
+  return codeset;
+}
+
+bool userLocaleIsUtf8() {
+  return characterSetFor(localeCodeset()) == CharacterSet::Utf8;
 }
 
 }  // namespace console

@@ -20,6 +20,7 @@
 
 #include "console/posix/descriptor_wait.h"
 #include "console/posix/setup_stack.h"
+#include "console/posix/standard_streams.h"
 #include "console/terminal/leave_state.h"
 
 namespace console {
@@ -387,16 +388,6 @@ namespace {
 std::string variable(const char* name) {
   const char* value = std::getenv(name);
   return value ? value : "";
-}
-
-// The locale's character set. Only it is asked for: the program keeps running in the "C"
-// locale.
-std::string localeCodeset() {
-  const char* previous = std::setlocale(LC_CTYPE, nullptr);
-  const std::string keep = previous ? previous : "C";
-  std::string codeset = std::setlocale(LC_CTYPE, "") ? nl_langinfo(CODESET) : "";
-  std::setlocale(LC_CTYPE, keep.c_str());
-  return codeset;
 }
 
 }  // namespace
