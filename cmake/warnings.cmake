@@ -1,6 +1,7 @@
 # The one list of warnings, shared by the program's build and the web build (web/), as the
-# INTERFACE target rt_warnings that every target made after this file is linked to. RT_WERROR
-# is off for users, whose newer compiler may warn of something new; scripts/test and CI set it.
+# INTERFACE target rt_warnings that each of the project's targets links (PRIVATE, so that the
+# options go no further); the configuration fails for a target that does not. RT_WERROR is off
+# for users, whose newer compiler may warn of something new; scripts/test and CI set it.
 #
 # A target that meets a known false positive of -Wnull-dereference sets its property
 # RT_NO_NULL_DEREFERENCE_WARNING to ON (with a comment saying which): the option comes from
@@ -17,4 +18,29 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # g++ 12 at -O3 warns falsely on "literal" + std::string (GCC bug 105329).
   target_compile_options(rt_warnings INTERFACE -Wno-restrict)
 endif()
-link_libraries(rt_warnings)
+
+# Every target the project builds links rt_warnings: checked once the whole tree is read.
+function(rt_check_warnings)
+  set(folders ${CMAKE_SOURCE_DIR})
+  set(missing)
+  while(folders)
+    list(POP_FRONT folders folder)
+    get_directory_property(below DIRECTORY ${folder} SUBDIRECTORIES)
+    list(APPEND folders ${below})
+    get_directory_property(targets DIRECTORY ${folder} BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+      get_target_property(type ${target} TYPE)
+      if(type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+        get_target_property(libraries ${target} LINK_LIBRARIES)
+        if(NOT "rt_warnings" IN_LIST libraries)
+          list(APPEND missing ${target})
+        endif()
+      endif()
+    endforeach()
+  endwhile()
+  if(missing)
+    message(FATAL_ERROR "targets without the project's warnings (target_link_libraries(NAME "
+                        "PRIVATE rt_warnings)): ${missing}")
+  endif()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL rt_check_warnings)
