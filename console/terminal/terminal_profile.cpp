@@ -59,8 +59,9 @@ std::string_view familyOf(const TerminalFacts& facts) {
   if (term.empty() || term == "dumb") return "dumb";
   if (term.starts_with("tmux")) return "tmux";
   // tmux names itself "screen" by default; GNU screen inside tmux is nearer than tmux.
-  if (term.starts_with("screen"))
+  if (term.starts_with("screen")) {
     return facts.inTmux && !facts.inScreen ? "tmux as screen" : "screen";
+  }
   if (term.starts_with("linux")) return "linux";
   if (term == "vt100") return "vt100";
   if (vtBefore510(term)) return "vt102 to vt420";
