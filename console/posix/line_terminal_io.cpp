@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <ctime>
+#include <chrono>
+#include <thread>
 
 #include "console/values/run_failure.h"
 
@@ -127,9 +128,8 @@ void LineTerminalIo::discardTypeAhead() {
 
 void LineTerminalIo::pause(const Screen&, int milliseconds) {
   out_.flush();
-  timespec left{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
-  while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
-  }
+  // Resumed after a signal for what is left.
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
 }  // namespace console
