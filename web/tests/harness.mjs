@@ -6,6 +6,7 @@ import { spawn } from 'node:child_process';
 import { createReadStream, existsSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { extname, join, resolve } from 'node:path';
+import { after, before } from 'node:test';
 import { pathToFileURL } from 'node:url';
 import { chromium } from 'playwright-core';
 
@@ -51,6 +52,22 @@ export const fileUrl = (name = 'index.html') => pathToFileURL(join(site, name)).
 
 export async function launch(args = [], { headless = true, env } = {}) {
   return chromium.launch({ executablePath: browserPath, headless, args, env });
+}
+
+// One chromium and one static server for a file's tests: started before them and handed to
+// `take(browser, server)`, ended after them.
+export function shareBrowserAndServer(take) {
+  let browser;
+  let server;
+  before(async () => {
+    browser = await launch();
+    server = await serve();
+    take(browser, server);
+  });
+  after(async () => {
+    await browser?.close();
+    server?.close();
+  });
 }
 
 // In the page, before its scripts: `new Date()` and `Date.now()` give the instant `fixed`.

@@ -1,19 +1,17 @@
 // Keys in headless chromium beyond the plain keyboard: an input method's compositions, an
 // on-screen keyboard's Backspace, and leaving the page while the program runs.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
-import { ended, launch, openPage, ready, screenOf, serve, settle, typeOnPage } from './harness.mjs';
+import {
+  ended, openPage, ready, screenOf, settle, shareBrowserAndServer, typeOnPage,
+} from './harness.mjs';
 
 let browser;
 let server;
-before(async () => {
-  browser = await launch();
-  server = await serve();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
+shareBrowserAndServer((b, s) => {
+  browser = b;
+  server = s;
 });
 
 const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true,

@@ -1,21 +1,18 @@
 // The web build in headless chromium, opened from a file and from a static server, compared
 // with the native program on a pseudo-terminal for the same keys.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
 import {
-  ended, fileUrl, launch, openPage, playNative, playPage, ready, screenOf, serve, typeOnPage,
+  ended, fileUrl, openPage, playNative, playPage, ready, screenOf, shareBrowserAndServer,
+  typeOnPage,
 } from './harness.mjs';
 
 let browser;
 let server;
-before(async () => {
-  browser = await launch();
-  server = await serve();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
+shareBrowserAndServer((b, s) => {
+  browser = b;
+  server = s;
 });
 
 const origins = { file: () => fileUrl(), http: () => server.url };

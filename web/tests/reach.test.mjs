@@ -5,22 +5,18 @@ import { execFileSync } from 'node:child_process';
 import { appendFileSync, cpSync, mkdtempSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
 import {
-  allowingPolicy, ended, fileUrl, launch, openPage, playNative, ready, screenOf, serve,
-  settle, site, strictPolicy, typeOnPage,
+  allowingPolicy, ended, fileUrl, launch, openPage, playNative, ready, screenOf, serve, settle,
+  shareBrowserAndServer, site, strictPolicy, typeOnPage,
 } from './harness.mjs';
 
 let browser;
 let server;
-before(async () => {
-  browser = await launch();
-  server = await serve();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
+shareBrowserAndServer((b, s) => {
+  browser = b;
+  server = s;
 });
 
 const touch = { isMobile: true, hasTouch: true };

@@ -1,19 +1,17 @@
 // What the page's live region says after each key, in headless chromium: the new lines only,
 // the same whether the keys come at once, as typed or a quarter second apart.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
-import { launch, openPage, parseKeys, screenOf, serve, settle, typeOnPage } from './harness.mjs';
+import {
+  openPage, parseKeys, screenOf, settle, shareBrowserAndServer, typeOnPage,
+} from './harness.mjs';
 
 let browser;
 let server;
-before(async () => {
-  browser = await launch();
-  server = await serve();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
+shareBrowserAndServer((b, s) => {
+  browser = b;
+  server = s;
 });
 
 const menuPrompt = 'What would you like to do today Master ?';

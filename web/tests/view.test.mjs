@@ -3,19 +3,15 @@
 // and the device pixel ratio multiplied by it), a keyboard drawn over the page (a visual
 // viewport shorter than the window), the pan, and nothing that scrolls without need.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
-import { launch, openPage, ready, serve, settle, typeOnPage } from './harness.mjs';
+import { openPage, ready, settle, shareBrowserAndServer, typeOnPage } from './harness.mjs';
 
 let browser;
 let server;
-before(async () => {
-  browser = await launch();
-  server = await serve();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
+shareBrowserAndServer((b, s) => {
+  browser = b;
+  server = s;
 });
 
 const sized = (width, height) => ({ device: { viewport: { width, height } } });
