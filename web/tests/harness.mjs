@@ -2,7 +2,7 @@
 // playwright-core, the terminal's buffer read through window.term, and the native program
 // played on a pseudo-terminal (pty_play) for the same keys. The functions that run in the page
 // (freezeClock, readScreen, isReady, isSettled) are exported for the other engines' drivers.
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { createReadStream, existsSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { extname, join, resolve } from 'node:path';
@@ -164,6 +164,15 @@ export async function typeOnPage(page, keys) {
   }
 }
 
+// The preload the faketime command sets itself, as the loader takes it ($LIB is expanded by the
+// loader to the architecture's folder).
+let preload;
+function faketimeLibrary() {
+  preload ??= execFileSync('faketime', ['-f', frozenAt, 'sh', '-c', 'printf %s "$LD_PRELOAD"'],
+                           { encoding: 'utf8' });
+  return preload;
+}
+
 // The native program played with the same steps; every screen after each step, and its exit
 // status when `end` is set.
 export async function playNative(steps, { frozen = false, end = false, zone = 'UTC' } = {}) {
@@ -176,7 +185,7 @@ export async function playNative(steps, { frozen = false, end = false, zone = 'U
   const env = { ...process.env, TZ: zone };
   if (frozen) {
     Object.assign(env, {
-      LD_PRELOAD: '/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1',
+      LD_PRELOAD: faketimeLibrary(),
       FAKETIME: frozenAt, FAKETIME_DONT_FAKE_MONOTONIC: '1',
     });
   }
