@@ -33,13 +33,16 @@ function(rt_targets_below var folder)
   set(${var} ${all} PARENT_SCOPE)
 endfunction()
 
-# Every target the project builds links rt_warnings: checked once the whole tree is read.
+# Every target the project builds links rt_warnings: checked once the whole tree is read. Code
+# from outside the tree (GoogleTest's sources in a cross build) keeps its own warnings.
 function(rt_check_warnings)
   rt_targets_below(targets ${CMAKE_SOURCE_DIR})
   set(missing)
   foreach(target ${targets})
     get_target_property(type ${target} TYPE)
-    if(type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+    get_target_property(folder ${target} SOURCE_DIR)
+    cmake_path(IS_PREFIX PROJECT_SOURCE_DIR "${folder}" inside)
+    if(inside AND type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
       get_target_property(libraries ${target} LINK_LIBRARIES)
       if(NOT "rt_warnings" IN_LIST libraries)
         list(APPEND missing ${target})
