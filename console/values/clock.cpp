@@ -13,7 +13,7 @@ ClockFunction currentClock = localTimeOfDay;
 
 // A count of seconds and microseconds taken as a time of day, as the count is in UTC.
 TimeOfDay timeOfDayIn(long long seconds, long long microseconds) {
-  constexpr long long kDay = 24 * 60 * 60;
+  constexpr long long kDay = 24LL * 60 * 60;
   const int inDay = static_cast<int>((seconds % kDay + kDay) % kDay);
   return {inDay / 3600, inDay / 60 % 60, inDay % 60, static_cast<int>(microseconds / 10000)};
 }
