@@ -70,14 +70,37 @@ the bands of a value, and the tolerance of a fourth band or the band of a
 tolerance. Each drill asks randomly chosen questions and ends with a score.
 
 It runs in xterm-compatible terminals, on the Linux console and in tmux, and
-can be driven through a pipe.")
+can be driven through a pipe. On the Raspberry Pi it runs on the ARMv7 boards
+and later: the Pi 2, 3, 4, 400, 5 and Zero 2 W with the 32-bit system (armhf),
+all of them but the Pi 2 with the 64-bit one (arm64); not on the ARMv6 boards
+(Pi 1, Zero, Zero W).")
 
 set(CPACK_GENERATOR DEB)
+# A cross build's package is for its target, not for the machine that builds it (which is what
+# cpack asks dpkg otherwise).
+if(CMAKE_CROSSCOMPILING)
+  if(CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+  elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^arm" AND CMAKE_CXX_LIBRARY_ARCHITECTURE MATCHES "gnueabihf$")
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE armhf)
+  endif()
+endif()
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${RT_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# dpkg-shlibdeps (from dpkg-dev) works out the Depends line from the binary.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# dpkg-shlibdeps (from dpkg-dev) works out the Depends line from the binary. It knows a cross
+# compiler's libraries only as those of Debian's cross packages, whose shlibs files name the
+# target's libc6 with its architecture and the version of those packages: a cross build's
+# package takes the highest glibc version the program asks for instead, read at cpack time.
+if(CMAKE_CROSSCOMPILING)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+  set(RT_PACKAGED_PROGRAM ${PROJECT_BINARY_DIR}/resistor-trainer)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/cross-depends.cmake.in
+                 ${PROJECT_BINARY_DIR}/packaging/cross-depends.cmake @ONLY)
+  set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/packaging/cross-depends.cmake)
+else()
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
 # It goes by the symbols the program takes from libc, not by the version a packed relocation
 # table needs of the loader: that floor is said here.
 if(RT_PACK_RELATIVE_RELOCS AND RT_LINKER_PACKS_RELATIVE_RELOCS AND RT_LOADER_READS_PACKED_RELOCS)

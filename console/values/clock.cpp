@@ -11,16 +11,33 @@ namespace {
 
 ClockFunction currentClock = localTimeOfDay;
 
+// A count of seconds and microseconds taken as a time of day, as the count is in UTC.
+TimeOfDay timeOfDayIn(long long seconds, long long microseconds) {
+  constexpr long long kDay = 24LL * 60 * 60;
+  const int inDay = static_cast<int>((seconds % kDay + kDay) % kDay);
+  return {inDay / 3600, inDay / 60 % 60, inDay % 60, static_cast<int>(microseconds / 10000)};
+}
+
 }  // namespace
 
 TimeOfDay localTimeOfDay() {
   // Through the C library, so that a preloaded fake clock is honoured. The one system call
   // outside console/posix: the web build shares it (see the README's Layout).
   timeval now{};
-  gettimeofday(&now, nullptr);
-  tm local{};
-  localtime_r(&now.tv_sec, &local);
-  return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(now.tv_usec / 10000)};
+  if (gettimeofday(&now, nullptr) == 0) {
+    tm local{};
+    const time_t seconds = now.tv_sec;
+    if (localtime_r(&seconds, &local) != nullptr) {
+      return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(now.tv_usec / 10000)};
+    }
+    // No local time for it (no time zone data for so far ahead): the time of day in UTC.
+    return timeOfDayIn(now.tv_sec, now.tv_usec);
+  }
+  // The wall clock cannot be read (a 32-bit time past 2038). Taken as midnight, every run
+  // would ask the same questions; the time since the machine started differs from run to run.
+  timespec sinceStart{};
+  clock_gettime(CLOCK_MONOTONIC, &sinceStart);
+  return timeOfDayIn(sinceStart.tv_sec, sinceStart.tv_nsec / 1000);
 }
 
 void setClock(ClockFunction clock) {

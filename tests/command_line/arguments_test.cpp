@@ -338,7 +338,11 @@ bool waitsInPoll(pid_t pid) {
   std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
   long number = -1;
   file >> number;
-  return number == SYS_poll || number == SYS_ppoll;
+  // Newer architectures (aarch64) have ppoll alone.
+#ifdef SYS_poll
+  if (number == SYS_poll) return true;
+#endif
+  return number == SYS_ppoll;
 }
 
 struct FullPipeOutcome {

@@ -31,7 +31,7 @@ ProgramRun runProgram(const std::string& input, const std::string& prefix = "") 
   const auto in = dir / "in", out = dir / "out";
   std::ofstream(in, std::ios::binary) << input;
   const std::string command =
-      prefix + " '" RT_PROGRAM "' < '" + in.string() + "' > '" + out.string() + "'";
+      prefix + " " RT_EMULATOR " '" RT_PROGRAM "' < '" + in.string() + "' > '" + out.string() + "'";
   const int raw = std::system(command.c_str());
   std::ifstream file(out, std::ios::binary);
   std::stringstream bytes;
@@ -127,6 +127,26 @@ TEST(Program, TheClockIsReadToTheHundredth) {
   const std::string count = "How many colours shall we do ? 6\r\n";
   ASSERT_NE(run.output.find(count), std::string::npos) << run.output;
   EXPECT_EQ(run.output.substr(run.output.find(count)), expected.substr(expected.find(count)));
+}
+
+// Past January 2038, where a 32-bit time no longer reads the clock, two times of day still
+// ask two different drills.
+TEST(Program, TimesOfDayAfter2038GiveDifferentDrills) {
+  if (std::system("command -v faketime >/dev/null 2>&1") != 0) GTEST_SKIP() << "no faketime";
+  std::string input = "c\r\n6\r\n";
+  for (int i = 0; i < 6; ++i) input += "0\r\n";
+  input += "\r\nw\r\n";
+  std::string drills[2];
+  const char* const times[2] = {"2040-03-01 08:15:00.25", "2040-03-01 17:40:31.86"};
+  for (int i = 0; i < 2; ++i) {
+    const ProgramRun run = runProgram(
+        input, kStaleFaketimeObjectsRemoved + "TZ=UTC exec faketime -f '" + times[i] + "'");
+    EXPECT_EQ(run.status, 0) << times[i];
+    const std::size_t start = run.output.find("How many colours shall we do ? 6");
+    ASSERT_NE(start, std::string::npos) << run.output;
+    drills[i] = run.output.substr(start);
+  }
+  EXPECT_NE(drills[0], drills[1]);
 }
 
 }  // namespace
