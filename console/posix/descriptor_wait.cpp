@@ -30,10 +30,17 @@ int waitFor(std::initializer_list<int> fds, bool writing, int milliseconds) {
     bit <<= 1;
   }
   if (unwaitable) return all;
-  timeval limit{milliseconds / 1000, static_cast<suseconds_t>(milliseconds % 1000) * 1000};
-  const int n = ::select(top + 1, writing ? nullptr : &set, writing ? &set : nullptr, nullptr,
-                         milliseconds < 0 ? nullptr : &limit);
+  // pselect without a signal mask is select with the limit as a timespec, which the C
+  // library need not convert: the mask's change, its point, is what some emulate unsafely.
+  timespec limit{};
+  if (milliseconds >= 0) {
+    limit.tv_sec = milliseconds / 1000;
+    limit.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000;
+  }
+  const int n = ::pselect(top + 1, writing ? nullptr : &set, writing ? &set : nullptr, nullptr,
+                          milliseconds < 0 ? nullptr : &limit, nullptr);
   if (n < 0) return errno == EINTR ? kWaitInterrupted : all;
+  if (n == 0) return 0;
   int ready = 0;
   bit = 1;
   for (const int fd : fds) {
