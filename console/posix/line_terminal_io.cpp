@@ -98,9 +98,10 @@ bool LineTerminalIo::fillLine() {
     }
     if (ended_) return false;
     out_.flush();
+    constexpr int kWake = 2;
     const int ready = waitReadable({in_, wake_[0]}, -1);
     if (ready == kWaitInterrupted) continue;  // a signal: the loop looks at the flag
-    if ((ready & 2) != 0) {
+    if ((ready & kWake) != 0) {
       drainWakePipe(wake_[0]);
       continue;
     }
