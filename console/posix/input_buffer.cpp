@@ -1,6 +1,5 @@
 #include "console/posix/input_buffer.h"
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -29,8 +28,7 @@ bool InputBuffer::fill() {
 
 bool InputBuffer::fillNow() {
   if (available() || ended_) return available();
-  pollfd p{fd_, POLLIN, 0};
-  if (::poll(&p, 1, 0) <= 0) return false;
+  if (waitReadable({fd_}, 0) <= 0) return false;
   return fill();
 }
 

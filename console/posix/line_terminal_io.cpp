@@ -1,6 +1,5 @@
 #include "console/posix/line_terminal_io.h"
 
-#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <chrono>
 #include <thread>
 
+#include "console/posix/descriptor_wait.h"
 #include "console/values/run_failure.h"
 
 namespace console {
@@ -18,9 +18,18 @@ namespace {
 
 std::atomic<bool> g_interrupt{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
+// Written by the handler once the flag is set, so that a SIGINT just before the wait still
+// ends it: -1 when there is none.
+int g_wakeWrite = -1;
 
 void onInterrupt(int) {
+  const int savedErrno = errno;
   g_interrupt = true;
+  if (g_wakeWrite >= 0) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_wakeWrite, &byte, 1);
+  }
+  errno = savedErrno;
 }
 
 constexpr std::uint8_t kEnter = 13;
@@ -34,12 +43,13 @@ constexpr std::size_t kUnfinishedKept = std::size_t{64} * 1024;
 LineTerminalIo::LineTerminalIo(int inFd, int outFd, bool outputIsTerminal)
     : in_(inFd), outputTerminal_(outputIsTerminal), sink_(outFd), out_(sink_) {
   g_interrupt = false;
-  // SIGINT stays blocked except inside the wait, so that one arriving at any other moment is
-  // taken by the next wait instead of being missed just before it.
-  sigset_t block;
-  sigemptyset(&block);
-  sigaddset(&block, SIGINT);
-  sigprocmask(SIG_BLOCK, &block, &previousMask_);
+  openWakePipe(wake_);
+  g_wakeWrite = wake_[1];
+  // SIGINT is taken even where the parent left it blocked.
+  sigset_t interrupt;
+  sigemptyset(&interrupt);
+  sigaddset(&interrupt, SIGINT);
+  sigprocmask(SIG_UNBLOCK, &interrupt, &previousMask_);
   struct sigaction previous {};
   sigaction(SIGINT, nullptr, &previous);
   // Ignored when the program started (nohup, a background job): it stays ignored.
@@ -58,6 +68,10 @@ LineTerminalIo::~LineTerminalIo() {
   }
   if (handlerInstalled_) sigaction(SIGINT, &previousAction_, nullptr);
   sigprocmask(SIG_SETMASK, &previousMask_, nullptr);
+  g_wakeWrite = -1;
+  for (const int fd : wake_) {
+    if (fd >= 0) ::close(fd);
+  }
 }
 
 bool LineTerminalIo::fillLine() {
@@ -84,11 +98,13 @@ bool LineTerminalIo::fillLine() {
     }
     if (ended_) return false;
     out_.flush();
-    pollfd fd{in_, POLLIN, 0};
-    sigset_t open = previousMask_;
-    sigdelset(&open, SIGINT);
-    const int n = ::ppoll(&fd, 1, nullptr, &open);
-    if (n < 0) continue;  // a signal: the loop looks at the flag
+    constexpr int kWake = 2;
+    const int ready = waitReadable({in_, wake_[0]}, -1);
+    if (ready == kWaitInterrupted) continue;  // a signal: the loop looks at the flag
+    if ((ready & kWake) != 0) {
+      drainWakePipe(wake_[0]);
+      continue;
+    }
     char buffer[4096];
     const ssize_t got = ::read(in_, buffer, std::min(sizeof buffer, kUnfinishedKept - unfinished));
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;

@@ -60,6 +60,7 @@ class LineTerminalIo final : public ConsoleIo {
   bool handlerInstalled_ = false;
   struct sigaction previousAction_ {};
   sigset_t previousMask_{};
+  int wake_[2] = {-1, -1};  // written by the handler, read by the wait
 };
 
 }  // namespace console

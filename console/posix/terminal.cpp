@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <langinfo.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -136,8 +135,7 @@ void writeFromHandler(int fd, const char* bytes, std::size_t length) {
       length -= static_cast<std::size_t>(n);
     } else if (n < 0 && errno == EINTR) {
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waits++ < 10) {
-      pollfd p{fd, POLLOUT, 0};
-      ::poll(&p, 1, 100);
+      waitWritable(fd, 100);
     } else {
       return;
     }
@@ -186,6 +184,10 @@ int openScreenKeys(int outFd) {
   char name[256];
   if (::ttyname_r(outFd, name, sizeof name) != 0) return -1;
   const int fd = ::open(name, O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  if (fd >= FD_SETSIZE) {  // beyond what a wait takes: only with a thousand left open
+    ::close(fd);
+    return -1;
+  }
   g_shared.screenKeysOpened = fd >= 0;
   return fd;
 }
@@ -203,7 +205,7 @@ void writeLeaveBytes(void*) {
 // undo is pushed before the step is taken, so that it is owed from the start; once in force, a
 // step's depth on the stack is its place here. A handler gives back what lies above the
 // handlers; with the terminal taken the leave bytes are owed, then the settings.
-void openWakePipe();
+void openWakePipeStep();
 void openScreenKeysStep();
 void setSignalStack();
 void installHandlers();
@@ -214,7 +216,7 @@ struct SetupStep {
   SetupStack::Undo undo;
 };
 constexpr SetupStep kSetupSteps[] = {
-    {openWakePipe, closeWakePipe},
+    {openWakePipeStep, closeWakePipe},
     {openScreenKeysStep, closeScreenKeys},
     {setSignalStack, restoreSignalStack},
     {installHandlers, uninstallAll},
@@ -245,13 +247,6 @@ void wakeUp() {
   if (g_shared.wake[1] >= 0) {
     const char byte = 1;
     [[maybe_unused]] ssize_t n = ::write(g_shared.wake[1], &byte, 1);
-  }
-}
-
-// Empties the wake pipe (non-blocking) once a wait has seen it.
-void drainWake() {
-  char drain[64];
-  while (::read(g_shared.wake[0], drain, sizeof drain) > 0) {
   }
 }
 
@@ -342,8 +337,8 @@ void install(int signal, void (*handler)(int), int flags) {
 
 // The set-up's steps (kSetupSteps).
 
-void openWakePipe() {
-  if (::pipe2(g_shared.wake, O_CLOEXEC | O_NONBLOCK) != 0) g_shared.wake[0] = g_shared.wake[1] = -1;
+void openWakePipeStep() {
+  openWakePipe(g_shared.wake);
 }
 
 // The keys from elsewhere, the screen on a terminal: its Ctrl-C must still reach the program.
@@ -440,32 +435,29 @@ TerminalSize Terminal::size() const {
 }
 
 Terminal::Wake Terminal::wait(int milliseconds) {
-  // A descriptor of -1 is left out by poll.
-  pollfd fds[3] = {{in_, POLLIN, 0}, {g_shared.wake[0], POLLIN, 0}, {screenKeys_, POLLIN, 0}};
-  const int n = ::poll(fds, screenKeys_ >= 0 ? 3 : 2, milliseconds);
-  if (n < 0) return Wake::Signal;  // interrupted: the caller looks at the flags
-  if (n == 0) return Wake::Timeout;
-  if (fds[0].revents != 0) input_ = Input::Ready;
-  if (fds[2].revents != 0) takeScreenKeys(fds[2].revents);
-  if (fds[1].revents != 0) {
-    drainWake();
+  constexpr int kInput = 1, kWake = 2, kScreenKeys = 4;
+  const int ready = waitReadable({in_, g_shared.wake[0], screenKeys_}, milliseconds);
+  if (ready == kWaitInterrupted) return Wake::Signal;  // the caller looks at the flags
+  if (ready == 0) return Wake::Timeout;
+  if ((ready & kInput) != 0) input_ = Input::Ready;
+  if ((ready & kScreenKeys) != 0) takeScreenKeys();
+  if ((ready & kWake) != 0) {
+    drainWakePipe(g_shared.wake[0]);
     return Wake::Signal;
   }
   // Keys at the screen alone: the caller looks at the interrupt.
-  return fds[0].revents != 0 ? Wake::Input : Wake::Signal;
+  return (ready & kInput) != 0 ? Wake::Input : Wake::Signal;
 }
 
-void Terminal::takeScreenKeys(short revents) {
-  if ((revents & POLLIN) != 0) {
-    char keys[1024];
-    const ssize_t n = ::read(screenKeys_, keys, sizeof keys);
-    if (n > 0) {
-      if (std::memchr(keys, 3, static_cast<std::size_t>(n)) != nullptr) interrupted_ = true;
-      return;
-    }
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+void Terminal::takeScreenKeys() {
+  char keys[1024];
+  const ssize_t n = ::read(screenKeys_, keys, sizeof keys);
+  if (n > 0) {
+    if (std::memchr(keys, 3, static_cast<std::size_t>(n)) != nullptr) interrupted_ = true;
+    return;
   }
-  screenKeys_ = -1;  // hung up or gone: it would wake every poll from now on
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+  screenKeys_ = -1;  // hung up or gone: it would wake every wait from now on
 }
 
 bool Terminal::takeInterrupt() {
@@ -473,18 +465,18 @@ bool Terminal::takeInterrupt() {
 }
 
 void Terminal::sleep(int milliseconds) {
-  pollfd fd{g_shared.wake[0], POLLIN, 0};
-  if (::poll(&fd, g_shared.wake[0] >= 0 ? 1 : 0, milliseconds) > 0) drainWake();
+  if (waitReadable({g_shared.wake[0]}, milliseconds) > 0) drainWakePipe(g_shared.wake[0]);
 }
 
 bool Terminal::read(std::string& into) {
   if (ended_ || input_ == Input::Drained) return false;
   if (input_ == Input::Unknown) {
-    pollfd fds[2] = {{in_, POLLIN, 0}, {screenKeys_, POLLIN, 0}};
-    if (::poll(fds, screenKeys_ >= 0 ? 2 : 1, 0) <= 0) return false;
-    if (fds[1].revents != 0) takeScreenKeys(fds[1].revents);
+    constexpr int kInput = 1, kScreenKeys = 2;
+    const int ready = waitReadable({in_, screenKeys_}, 0);
+    if (ready <= 0) return false;
+    if ((ready & kScreenKeys) != 0) takeScreenKeys();
     // Ctrl-C at the screen goes before whatever the stream has.
-    if (interrupted_ || fds[0].revents == 0) return false;
+    if (interrupted_ || (ready & kInput) == 0) return false;
   }
   if (g_shared.cookedWaiting.load(std::memory_order_relaxed) >= 0) {
     cooked_ = static_cast<std::size_t>(g_shared.cookedWaiting.exchange(-1));

@@ -34,7 +34,7 @@ class Terminal final : public TerminalDevice {
   void sleep(int milliseconds) override;
   // Appends the bytes that can be had without waiting; true when there were any. After a
   // read that took all there was, nothing until wait() has seen more. Looks at the screen's
-  // keys in the same poll, and reads nothing once Ctrl-C was typed there.
+  // keys in the same look, and reads nothing once Ctrl-C was typed there.
   bool read(std::string& into) override;
   // The input has ended: end of file, hang-up or an error.
   bool ended() const override { return ended_; }
@@ -62,9 +62,9 @@ class Terminal final : public TerminalDevice {
   int out_;
   std::uint8_t erase_ = 127;
   bool ended_ = false;
-  // What is known of the input without asking the system: a poll saw bytes (Ready), or the
+  // What is known of the input without asking the system: a wait saw bytes (Ready), or the
   // last read took all there were and no wait has seen more since (Drained). A terminal's read
-  // takes everything typed, so this spares a poll before each read and each look for more.
+  // takes everything typed, so this spares a system call before each read and each look for more.
   enum class Input : std::uint8_t { Unknown, Ready, Drained };
   Input input_ = Input::Unknown;
   // Bytes still to come that the settings before raw mode turned (typed ahead).
@@ -74,7 +74,7 @@ class Terminal final : public TerminalDevice {
   int screenKeys_ = -1;
   bool interrupted_ = false;
   // Reads what was typed at the screen's terminal: Ctrl-C is kept, the rest dropped.
-  void takeScreenKeys(short revents);
+  void takeScreenKeys();
 };
 
 }  // namespace console

@@ -333,16 +333,16 @@ bool ended(pid_t pid) {
          info.si_pid == pid;
 }
 
-// Whether `pid` is in the poll system call, as /proc shows it.
-bool waitsInPoll(pid_t pid) {
+// Whether `pid` waits in select, as /proc shows it: pselect6 underneath, or select itself
+// where the C library still makes that call.
+bool waitsOnDescriptors(pid_t pid) {
   std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
   long number = -1;
   file >> number;
-  // Newer architectures (aarch64) have ppoll alone.
-#ifdef SYS_poll
-  if (number == SYS_poll) return true;
+#ifdef SYS_select
+  if (number == SYS_select) return true;
 #endif
-  return number == SYS_ppoll;
+  return number == SYS_pselect6;
 }
 
 struct FullPipeOutcome {
@@ -377,7 +377,7 @@ FullPipeOutcome runIntoAFullPipe(std::vector<std::string> arguments, int stream)
   }
   ::close(p[1]);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!(result.waited = waitsInPoll(pid)) && !ended(pid) &&
+  while (!(result.waited = waitsOnDescriptors(pid)) && !ended(pid) &&
          std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }

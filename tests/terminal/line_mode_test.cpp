@@ -93,13 +93,17 @@ TEST(LineMode, EveryTermThatCannotPlaceTheCursor) {
   }
 }
 
-// The interrupt character and a SIGINT from outside are the interrupt key; the wait that
-// follows reads one line. The end of input is the end-of-input report.
+// The interrupt character and a SIGINT from outside are the interrupt key, the latter even
+// where the parent left SIGINT blocked; the wait that follows reads one line. The end of input
+// is the end-of-input report.
 TEST(LineMode, InterruptAndEndOfInput) {
-  enum class How { InterruptCharacter, SignalFromOutside, EndOfInput };
-  for (const How how : {How::InterruptCharacter, How::SignalFromOutside, How::EndOfInput}) {
+  enum class How { InterruptCharacter, SignalFromOutside, SignalLeftBlocked, EndOfInput };
+  for (const How how :
+       {How::InterruptCharacter, How::SignalFromOutside, How::SignalLeftBlocked, How::EndOfInput}) {
     SCOPED_TRACE(static_cast<int>(how));
-    Session session(dumb());
+    SessionOptions options = dumb();
+    if (how == How::SignalLeftBlocked) options.blockedSignals = {SIGINT};
+    Session session(options);
     std::size_t seen = 0;
     ASSERT_TRUE(waitForOutput(session, seen, kPrompt)) << session.output();
     session.send("c\r");

@@ -134,6 +134,10 @@ void giveForeground(int) {
     rlimit none{0, 0};
     setrlimit(RLIMIT_CORE, &none);
     for (int s : options.ignoredSignals) signal(s, SIG_IGN);
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (int s : options.blockedSignals) sigaddset(&blocked, s);
+    sigprocmask(SIG_BLOCK, &blocked, nullptr);
     // The terminal at 0, 1 and 2 unless a file is given for one.
     const std::string* files[3] = {&options.inputFile, &options.outputFile, &options.errorFile};
     int fds[3] = {0, 1, 2};

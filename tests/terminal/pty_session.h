@@ -32,6 +32,7 @@ struct SessionOptions {
   std::optional<std::string> term = "xterm-256color";  // none: TERM unset
   std::string lang = "C.UTF-8";
   std::vector<int> ignoredSignals;     // ignored in the program from its start
+  std::vector<int> blockedSignals;     // blocked in the program from its start
   std::string inputFile;               // standard input from this file instead of the terminal
   std::string outputFile;              // standard output to this file instead of the terminal
   std::string errorFile;               // standard error to this file instead of the terminal
