@@ -15,7 +15,8 @@ bool isLow(char16_t unit) {
 
 void appendRepeated(char32_t codePoint, std::uint16_t repeat, std::string& into) {
   // A count of 0 is not sent by the console; taken as one press.
-  for (std::uint16_t i = 0; i < (repeat == 0 ? 1 : repeat); ++i) appendUtf8(codePoint, into);
+  const int presses = repeat == 0 ? 1 : repeat;
+  for (int i = 0; i < presses; ++i) appendUtf8(codePoint, into);
 }
 
 }  // namespace
