@@ -1,6 +1,7 @@
 // The console under TerminalIo, on a console of the test's own (AllocConsole) whose input is
 // written with key records: what a wait and a read make of them, resizes and records that type
-// nothing included. Skipped where the console refuses the virtual-terminal modes.
+// nothing included, Ctrl-Break; and the line mode's cooked lines. Skipped where there is no
+// console or it refuses the virtual-terminal modes.
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -8,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "console/screen/screen.h"
 #include "console/windows/console_terminal.h"
+#include "console/windows/line_console_io.h"
 
 namespace console {
 namespace {
@@ -132,6 +135,46 @@ TEST_F(WindowsConsole, TheModesAndCodePagesAreGivenBack) {
   EXPECT_EQ(mode, outMode_);
   EXPECT_EQ(GetConsoleCP(), inCodePage);
   EXPECT_EQ(GetConsoleOutputCP(), outCodePage);
+}
+
+TEST_F(WindowsConsole, CtrlBreakIsCtrlCBeforeTheKeysTypedAfterIt) {
+  ConsoleTerminal terminal(in_, out_, false);
+  // Wine's console raises no control events; a real one does.
+  if (!GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, 0)) GTEST_SKIP() << "no control events here";
+  EXPECT_EQ(terminal.wait(2000), TerminalDevice::Wake::Input);
+  type({key(true, L'5')});
+  std::string bytes;
+  EXPECT_TRUE(terminal.read(bytes));
+  EXPECT_EQ(bytes,
+            "\x03"
+            "5");
+}
+
+std::string keysOf(LineConsoleIo& io, std::size_t count) {
+  const Screen screen;
+  std::string keys;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::optional<Key> key = io.readKey(screen);
+    if (!key) break;
+    keys.push_back(static_cast<char>(key->code));
+  }
+  return keys;
+}
+
+TEST_F(WindowsConsole, TheLineModeTakesCookedLines) {
+  DWORD cooked = inMode_ | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT;
+  ASSERT_TRUE(SetConsoleMode(in_, cooked));
+  {
+    LineConsoleIo io(in_, out_, true);
+    type({key(true, L'4'), key(true, L'2'), key(true, L'\r', 1, VK_RETURN)});
+    EXPECT_EQ(keysOf(io, 3), "42\r");
+    type({key(true, 0x00e9), key(true, L'\r', 1, VK_RETURN)});
+    EXPECT_EQ(keysOf(io, 3), "\xc3\xa9\r") << "UTF-16 as UTF-8";
+    // Ctrl-Z at the start of a line is the end of the input.
+    type({key(true, 0x1a), key(true, L'\r', 1, VK_RETURN)});
+    EXPECT_EQ(keysOf(io, 1), "");
+  }
+  SetConsoleMode(in_, inMode_);
 }
 
 }  // namespace
