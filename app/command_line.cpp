@@ -2,8 +2,13 @@
 
 #include <string>
 
+#ifdef _WIN32
+#include "console/windows/standard_descriptors.h"
+#include "console/windows/standard_streams.h"
+#else
 #include "console/posix/standard_descriptors.h"
 #include "console/posix/standard_streams.h"
+#endif
 
 namespace app {
 

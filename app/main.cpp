@@ -2,11 +2,16 @@
 // terminal back on every end.
 
 #include "app/command_line.h"
-#include "console/posix/open_console_io.h"
-#include "console/posix/standard_descriptors.h"
 #include "console/service/console.h"
 #include "console/values/random.h"
 #include "trainer/menu.h"
+#ifdef _WIN32
+#include "console/windows/open_console_io.h"
+#include "console/windows/standard_descriptors.h"
+#else
+#include "console/posix/open_console_io.h"
+#include "console/posix/standard_descriptors.h"
+#endif
 
 int main(int argc, char** argv) {
   // Decided before the console opens, so that an argument never touches the terminal.

@@ -1,6 +1,10 @@
 #include "console/values/clock.h"
 
+#ifdef _WIN32
+#include <sys/timeb.h>
+#else
 #include <sys/time.h>
+#endif
 #include <time.h>
 
 #include "console/values/single.h"
@@ -20,6 +24,20 @@ TimeOfDay timeOfDayIn(long long seconds, long long microseconds) {
 
 }  // namespace
 
+#ifdef _WIN32
+TimeOfDay localTimeOfDay() {
+  // The C runtime's 64-bit calls: Windows's long, and so timeval's seconds, is 32 bits wide and
+  // ends in 2038. Through the C runtime, so that a clock faked for the whole system is honoured.
+  __timeb64 now{};
+  _ftime64_s(&now);
+  tm local{};
+  if (_localtime64_s(&local, &now.time) == 0) {
+    return {local.tm_hour, local.tm_min, local.tm_sec, now.millitm / 10};
+  }
+  // No local time for it (past the year 3000): the time of day in UTC, never midnight.
+  return timeOfDayIn(now.time, now.millitm * 1000LL);
+}
+#else
 TimeOfDay localTimeOfDay() {
   // Through the C library, so that a preloaded fake clock is honoured. The one system call
   // outside console/posix: the web build shares it (see the README's Layout).
@@ -39,6 +57,7 @@ TimeOfDay localTimeOfDay() {
   clock_gettime(CLOCK_MONOTONIC, &sinceStart);
   return timeOfDayIn(sinceStart.tv_sec, sinceStart.tv_nsec / 1000);
 }
+#endif
 
 void setClock(ClockFunction clock) {
   currentClock = clock != nullptr ? clock : localTimeOfDay;
