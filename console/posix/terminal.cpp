@@ -17,8 +17,8 @@
 #include <string>
 #include <utility>
 
+#include "console/io/setup_stack.h"
 #include "console/posix/descriptor_wait.h"
-#include "console/posix/setup_stack.h"
 #include "console/posix/standard_streams.h"
 #include "console/terminal/leave_state.h"
 

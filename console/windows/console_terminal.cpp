@@ -4,7 +4,7 @@
 #include <atomic>
 #include <string>
 
-#include "console/posix/setup_stack.h"
+#include "console/io/setup_stack.h"
 #include "console/terminal/leave_state.h"
 
 namespace console {

@@ -1,7 +1,7 @@
 // The terminal's set-up as a stack of steps with their undos: the order of the undos on each
 // way out, signals that arrive in the middle of one, and the real set-up given back in full.
 
-#include "console/posix/setup_stack.h"
+#include "console/io/setup_stack.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
