@@ -5,20 +5,30 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console/io/stream_io.h"
 #include "console/posix/descriptor_sink.h"
+#include "console/posix/descriptor_source.h"
 #include "console/posix/line_terminal_io.h"
-#include "console/posix/stream_io.h"
 #include "console/posix/terminal.h"
 #include "console/terminal/terminal_io.h"
 
 namespace console {
+
+namespace {
+
+std::unique_ptr<ConsoleIo> standardStreams() {
+  return std::make_unique<StreamIo>(std::make_unique<DescriptorSource>(STDIN_FILENO),
+                                    std::make_unique<DescriptorSink>(STDOUT_FILENO));
+}
+
+}  // namespace
 
 std::unique_ptr<ConsoleIo> openConsoleIo() {
   const bool inputIsTerminal = ::isatty(STDIN_FILENO) != 0;
   const bool outputIsTerminal = ::isatty(STDOUT_FILENO) != 0;
   // No terminal at all: what TERM says does not matter.
   if (!inputIsTerminal && !outputIsTerminal) {
-    return std::make_unique<StreamIo>(STDIN_FILENO, STDOUT_FILENO);
+    return standardStreams();
   }
   // A terminal that cannot place the cursor gets no control sequence: plain lines, edited
   // by the terminal itself when the keys come from it.
@@ -28,7 +38,7 @@ std::unique_ptr<ConsoleIo> openConsoleIo() {
     return std::make_unique<LineTerminalIo>(STDIN_FILENO, STDOUT_FILENO, outputIsTerminal);
   }
   if (!placesCursor) {
-    return std::make_unique<StreamIo>(STDIN_FILENO, STDOUT_FILENO);
+    return standardStreams();
   }
   // The screen goes to the output's terminal, or else to the input's.
   return std::make_unique<TerminalIo>(

@@ -34,35 +34,21 @@ int HandleSink::write(std::string_view bytes) {
   return 0;
 }
 
-HandleInput::HandleInput(HANDLE handle)
+HandleSource::HandleSource(HANDLE handle)
     : handle_(handle), pipe_(GetFileType(handle) == FILE_TYPE_PIPE) {}
 
-bool HandleInput::fill() {
-  while (!available() && !ended_) {
-    DWORD got = 0;
-    // A closed pipe's writer (ERROR_BROKEN_PIPE) and every other failure end the input, as
-    // a read of 0 bytes does.
-    if (!ReadFile(handle_, data_.data(), static_cast<DWORD>(data_.size()), &got, nullptr) ||
-        got == 0) {
-      ended_ = true;
-      break;
-    }
-    pos_ = 0;
-    end_ = got;
-  }
-  return available();
+std::size_t HandleSource::read(char* into, std::size_t size) {
+  DWORD got = 0;
+  const DWORD piece = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+  if (!ReadFile(handle_, into, piece, &got, nullptr)) return 0;
+  return got;
 }
 
-bool HandleInput::fillNow() {
-  if (available() || ended_) return available();
-  if (pipe_) {
-    DWORD waiting = 0;
-    // A pipe whose writer has gone fails here: the read that follows finds the end.
-    if (PeekNamedPipe(handle_, nullptr, 0, nullptr, &waiting, nullptr) && waiting == 0) {
-      return false;
-    }
-  }
-  return fill();
+bool HandleSource::ready() {
+  if (!pipe_) return true;
+  DWORD waiting = 0;
+  // A pipe whose writer has gone fails here: the read that follows finds the end.
+  return !PeekNamedPipe(handle_, nullptr, 0, nullptr, &waiting, nullptr) || waiting > 0;
 }
 
 }  // namespace console

@@ -4,10 +4,10 @@
 
 #include <windows.h>
 
-#include <array>
 #include <cstddef>
 #include <string_view>
 
+#include "console/io/input_buffer.h"
 #include "console/io/output_buffer.h"
 
 namespace console {
@@ -27,27 +27,19 @@ class HandleSink final : public ByteSink {
   HANDLE handle_;
 };
 
-// Buffered input from a handle, taken a byte at a time.
-class HandleInput {
+// An input buffer's bytes read from a handle. A closed pipe's writer (ERROR_BROKEN_PIPE) and
+// every other failure end the input, as a read of 0 bytes does.
+class HandleSource final : public ByteSource {
  public:
-  explicit HandleInput(HANDLE handle);
-  // Waits for bytes; false at the end of input.
-  bool fill();
-  // Takes what can be had without waiting: a pipe is asked how much it holds; a file or a
-  // device is always ready, as poll() says of them.
-  bool fillNow();
-  bool available() const { return pos_ < end_; }
-  unsigned char take() { return static_cast<unsigned char>(data_[pos_++]); }
-  std::string_view unread() const { return {data_.data() + pos_, end_ - pos_}; }
-  void skip(std::size_t count) { pos_ += count; }
-  void discard() { pos_ = end_ = 0; }
+  explicit HandleSource(HANDLE handle);
+  std::size_t read(char* into, std::size_t size) override;
+  // A pipe is asked how much it holds; a file or a device is always ready, as poll() says of
+  // them.
+  bool ready() override;
 
  private:
   HANDLE handle_;
   bool pipe_;
-  bool ended_ = false;
-  std::size_t pos_ = 0, end_ = 0;
-  std::array<char, 1 << 16> data_;
 };
 
 }  // namespace console

@@ -32,6 +32,20 @@ struct Pipe {
   }
 };
 
+// A handle read through the input buffer, as the streams' console I/O reads it.
+struct HandleInput {
+  explicit HandleInput(HANDLE handle) : source(handle), buffer(source) {}
+  HandleSource source;
+  InputBuffer buffer;
+  bool fill() { return buffer.fill(); }
+  bool fillNow() { return buffer.fillNow(); }
+  bool available() const { return buffer.available(); }
+  unsigned char take() { return buffer.take(); }
+  std::string_view unread() const { return buffer.unread(); }
+  void skip(std::size_t count) { buffer.skip(count); }
+  void discard() { buffer.discard(); }
+};
+
 std::string readAll(HandleInput& input) {
   std::string bytes;
   while (input.fill()) {

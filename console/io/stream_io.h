@@ -1,22 +1,24 @@
 #pragma once
-// Console I/O when neither standard input nor standard output is a console: the input's bytes
-// are the keys, output is plain bytes, buffered and flushed before every wait. The same as on
-// a POSIX system, byte for byte.
+// Console I/O when neither standard input nor standard output is a terminal: the input's
+// bytes are the keys, output is plain bytes, buffered and flushed before every wait. The same
+// on every system: only the source and the sink are the system's.
 
-#include <windows.h>
-
+#include <memory>
 #include <string_view>
 
 #include "console/io/console_io.h"
+#include "console/io/input_buffer.h"
 #include "console/io/output_buffer.h"
-#include "console/windows/handle_io.h"
 
 namespace console {
 
 class StreamIo final : public ConsoleIo {
  public:
-  StreamIo(HANDLE in, HANDLE out) : in_(in), sink_(out), out_(sink_) {}
+  StreamIo(std::unique_ptr<ByteSource> in, std::unique_ptr<ByteSink> out)
+      : source_(std::move(in)), sink_(std::move(out)), in_(*source_), out_(*sink_) {}
   ~StreamIo() override;
+  StreamIo(const StreamIo&) = delete;
+  StreamIo& operator=(const StreamIo&) = delete;
 
   const OutputKind& outputKind() const override { return kStreamOutput; }
   std::optional<Key> readKey(const Screen& screen) override;
@@ -31,8 +33,9 @@ class StreamIo final : public ConsoleIo {
   int outputError() const override { return out_.error(); }
 
  private:
-  HandleInput in_;
-  HandleSink sink_;
+  std::unique_ptr<ByteSource> source_;
+  std::unique_ptr<ByteSink> sink_;
+  InputBuffer in_;
   OutputBuffer out_;
 };
 

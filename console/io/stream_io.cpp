@@ -1,4 +1,4 @@
-#include "console/posix/stream_io.h"
+#include "console/io/stream_io.h"
 
 #include "console/values/run_failure.h"
 
@@ -25,10 +25,6 @@ std::string_view StreamIo::readAheadKeys() {
     in_.fill();
   }
   return in_.unread();
-}
-
-bool StreamIo::keyWaiting() {
-  return in_.fillNow();
 }
 
 }  // namespace console
