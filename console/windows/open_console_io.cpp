@@ -28,9 +28,10 @@ std::unique_ptr<ConsoleIo> openConsoleIo() {
   // The keys from a file or a pipe (mintty and Git Bash give pipes, whatever the window
   // shows): the piped mode, byte for byte as on POSIX. Unlike there, a console output alone
   // gets no screen, which would need a pipe read with a timeout.
-  if (!isConsole(in))
+  if (!isConsole(in)) {
     return std::make_unique<StreamIo>(std::make_unique<HandleSource>(in),
                                       std::make_unique<HandleSink>(out));
+  }
   // The screen goes to the console's own buffer when standard output is redirected.
   HANDLE screen = out;
   if (!outputIsConsole) {
