@@ -30,8 +30,8 @@ int waitFor(std::initializer_list<int> fds, bool writing, int milliseconds) {
     bit <<= 1;
   }
   if (unwaitable) return all;
-  // pselect without a signal mask is select with the limit as a timespec, which the C
-  // library need not convert: the mask's change, its point, is what some emulate unsafely.
+  // pselect without a signal mask is select with its limit in nanoseconds, which the C library
+  // need not convert: the mask's change, its point, is what some emulate unsafely.
   timespec limit{};
   if (milliseconds >= 0) {
     limit.tv_sec = milliseconds / 1000;

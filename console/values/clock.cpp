@@ -7,6 +7,8 @@
 #endif
 #include <time.h>
 
+#include <chrono>
+
 #include "console/values/single.h"
 
 namespace console {
@@ -53,9 +55,10 @@ TimeOfDay localTimeOfDay() {
   }
   // The wall clock cannot be read (a 32-bit time past 2038). Taken as midnight, every run
   // would ask the same questions; the time since the machine started differs from run to run.
-  timespec sinceStart{};
-  clock_gettime(CLOCK_MONOTONIC, &sinceStart);
-  return timeOfDayIn(sinceStart.tv_sec, sinceStart.tv_nsec / 1000);
+  const auto sinceStart = std::chrono::duration_cast<std::chrono::microseconds>(
+                              std::chrono::steady_clock::now().time_since_epoch())
+                              .count();
+  return timeOfDayIn(sinceStart / 1000000, sinceStart % 1000000);
 }
 #endif
 

@@ -8,6 +8,8 @@
 #include <sys/time.h>
 #include <time.h>
 
+#include <chrono>
+
 namespace {
 
 bool wallClockFails = false;
@@ -42,9 +44,11 @@ long long hundredthsOf(const console::TimeOfDay& t) {
 
 // The monotonic clock in hundredths since some midnight, as the fallback reads it.
 long long monotonicHundredths() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return (static_cast<long long>(now.tv_sec) % 86400) * 100 + now.tv_nsec / 10000000;
+  const long long hundredths = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count() /
+                               10;
+  return hundredths % (86400LL * 100);
 }
 
 class FailingClock : public ::testing::Test {
