@@ -82,4 +82,32 @@ class SetupStack {
   static_assert(std::atomic<std::size_t>::is_always_lock_free);
 };
 
+// One step of a console's set-up, as its library lists them in order: what takes it, and its
+// undo (run with no context).
+struct SetupStep {
+  void (*take)();
+  SetupStack::Undo undo;
+};
+
+// The depth at which the step with `undo` stands once every one of `steps` is taken (1: the
+// first); 0 when none has it. For the marks a library unwinds to, found at compile time.
+template <std::size_t N>
+constexpr std::size_t depthOf(const SetupStep (&steps)[N], SetupStack::Undo undo) {
+  for (std::size_t i = 0; i < N; ++i) {
+    if (steps[i].undo == undo) return i + 1;
+  }
+  return 0;
+}
+
+// Takes `steps` in order, each pushed with its undo before it is taken, so that a way out
+// while it is being taken finds it owed. The stack must have room for them all.
+template <std::size_t N>
+void takeSteps(SetupStack& stack, const SetupStep (&steps)[N]) {
+  static_assert(N <= SetupStack::kCapacity);
+  for (const SetupStep& step : steps) {
+    stack.push(step.undo, nullptr);
+    step.take();
+  }
+}
+
 }  // namespace console

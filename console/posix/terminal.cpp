@@ -211,10 +211,6 @@ void setSignalStack();
 void installHandlers();
 void takeRawMode();
 
-struct SetupStep {
-  void (*take)();
-  SetupStack::Undo undo;
-};
 constexpr SetupStep kSetupSteps[] = {
     {openWakePipeStep, closeWakePipe},
     {openScreenKeysStep, closeScreenKeys},
@@ -223,17 +219,9 @@ constexpr SetupStep kSetupSteps[] = {
     {takeRawMode, leaveRawMode},  // the settings owed
     {[] {}, writeLeaveBytes},     // the terminal taken: the leave bytes owed as well
 };
-static_assert(std::size(kSetupSteps) <= SetupStack::kCapacity);
-
-constexpr std::size_t depthOf(SetupStack::Undo undo) {
-  for (std::size_t i = 0; i < std::size(kSetupSteps); ++i) {
-    if (kSetupSteps[i].undo == undo) return i + 1;
-  }
-  return 0;
-}
-constexpr std::size_t kHandlersInstalled = depthOf(uninstallAll);
-constexpr std::size_t kRawMode = depthOf(leaveRawMode);
-constexpr std::size_t kTerminalTaken = depthOf(writeLeaveBytes);
+constexpr std::size_t kHandlersInstalled = depthOf(kSetupSteps, uninstallAll);
+constexpr std::size_t kRawMode = depthOf(kSetupSteps, leaveRawMode);
+constexpr std::size_t kTerminalTaken = depthOf(kSetupSteps, writeLeaveBytes);
 static_assert(kHandlersInstalled < kRawMode && kRawMode + 1 == kTerminalTaken &&
               kTerminalTaken == std::size(kSetupSteps));
 
@@ -416,10 +404,7 @@ Terminal::Terminal(int inFd, int outFd) : in_(inFd), out_(outFd) {
   // Owed by the last step until the first drawing.
   setRestoreBytes("\x1b[?25h");
   // The stack is empty here: the Terminal before, if any, has unwound it.
-  for (const SetupStep& step : kSetupSteps) {
-    g_shared.setup.push(step.undo, nullptr);
-    step.take();
-  }
+  takeSteps(g_shared.setup, kSetupSteps);
   screenKeys_ = g_shared.screenKeys;
 }
 

@@ -117,26 +117,14 @@ void setModes() {
   SetConsoleMode(g_shared.in, rawInputMode(g_shared.inMode));
 }
 
-struct SetupStep {
-  void (*take)();
-  SetupStack::Undo undo;
-};
 constexpr SetupStep kSetupSteps[] = {
     {createWake, closeWake},          {installHandlers, removeHandlers},
     {setCodePages, restoreCodePages}, {setModes, restoreModes},  // the modes owed
     {[] {}, writeLeaveBytes},  // the console taken: the leave bytes owed as well
 };
-static_assert(std::size(kSetupSteps) <= SetupStack::kCapacity);
-
-constexpr std::size_t depthOf(SetupStack::Undo undo) {
-  for (std::size_t i = 0; i < std::size(kSetupSteps); ++i) {
-    if (kSetupSteps[i].undo == undo) return i + 1;
-  }
-  return 0;
-}
-constexpr std::size_t kHandlersInstalled = depthOf(removeHandlers);
-constexpr std::size_t kModes = depthOf(restoreModes);
-constexpr std::size_t kConsoleTaken = depthOf(writeLeaveBytes);
+constexpr std::size_t kHandlersInstalled = depthOf(kSetupSteps, removeHandlers);
+constexpr std::size_t kModes = depthOf(kSetupSteps, restoreModes);
+constexpr std::size_t kConsoleTaken = depthOf(kSetupSteps, writeLeaveBytes);
 static_assert(kHandlersInstalled < kModes && kModes + 1 == kConsoleTaken &&
               kConsoleTaken == std::size(kSetupSteps));
 
@@ -199,10 +187,7 @@ ConsoleTerminal::ConsoleTerminal(HANDLE in, HANDLE out, bool ownsOut)
   g_shared.interrupted = false;
   // Owed by the last step until the first drawing.
   setRestoreBytes("\x1b[?25h");
-  for (const SetupStep& step : kSetupSteps) {
-    g_shared.setup.push(step.undo, nullptr);
-    step.take();
-  }
+  takeSteps(g_shared.setup, kSetupSteps);
 }
 
 ConsoleTerminal::~ConsoleTerminal() {
