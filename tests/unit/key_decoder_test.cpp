@@ -11,9 +11,12 @@
 #include <vector>
 
 #include "console/terminal/terminal_profile.h"
+#include "support/visible.h"
 
 namespace console {
 namespace {
+
+using testing_support::visible;
 
 using Kind = Key::Kind;
 
@@ -52,22 +55,6 @@ std::string describe(const std::vector<Key>& keys) {
     if (!text.empty()) text += ' ';
     text += kNames[static_cast<int>(key.kind)];
     if (key.kind == Kind::Char || key.kind == Kind::Function) text += std::to_string(key.code);
-  }
-  return text;
-}
-
-// Shows the bytes of a case readably in failure messages.
-std::string visible(const std::string& bytes) {
-  std::string text;
-  for (char ch : bytes) {
-    const auto b = static_cast<unsigned char>(ch);
-    if (b == 27) {
-      text += "ESC ";
-    } else if (b < 0x20 || b >= 0x7F) {
-      text += "\\x" + std::to_string(b) + ' ';
-    } else {
-      text += ch;
-    }
   }
   return text;
 }

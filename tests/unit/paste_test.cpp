@@ -9,8 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "support/visible.h"
+
 namespace console {
 namespace {
+
+using testing_support::visible;
 
 constexpr Key c(int code) {
   return Key::character(static_cast<std::uint8_t>(code));
@@ -21,15 +25,6 @@ std::vector<Key> typed(Paste& paste, const std::string& text) {
   std::vector<Key> keys;
   for (char ch : text) paste.text(static_cast<std::uint8_t>(ch), keys);
   return keys;
-}
-
-std::string visible(const std::string& bytes) {
-  std::string text;
-  for (char ch : bytes) {
-    const auto b = static_cast<unsigned char>(ch);
-    text += b >= 0x20 && b < 0x7F ? std::string(1, ch) : "\\x" + std::to_string(b) + ' ';
-  }
-  return text;
 }
 
 TEST(Paste, TextTypesCharactersTabAndOneEnterPerLineEnd) {

@@ -10,22 +10,17 @@
 #include <string>
 #include <utility>
 
+#include "support/visible.h"
+
 namespace console {
 namespace {
+
+using testing_support::visible;
 
 using Step = ReplyRecogniser::StringStep;
 using Introducer = ReplyRecogniser::Introducer;
 
 const std::string E = "\x1b", nul(1, '\0');
-
-std::string visible(const std::string& bytes) {
-  std::string text;
-  for (char ch : bytes) {
-    const auto b = static_cast<unsigned char>(ch);
-    text += b >= 0x20 && b < 0x7F ? std::string(1, ch) : "\\x" + std::to_string(b) + ' ';
-  }
-  return text;
-}
 
 CsiSequence csi(std::uint8_t final, int count, int first, int second) {
   return {final, count, first, second, true, false, false};
