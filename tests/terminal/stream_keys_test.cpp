@@ -77,6 +77,20 @@ class Fifo {
   int writer_ = -1;
 };
 
+// The options of a session whose keys come from `fifo`.
+SessionOptions keysFrom(const Fifo& fifo) {
+  SessionOptions options;
+  options.inputFile = fifo.path();
+  return options;
+}
+
+// Opens `fifo` for the keys once the program has started, then waits for the menu's prompt.
+::testing::AssertionResult atThePrompt(Fifo& fifo, Session& session) {
+  if (!fifo.open()) return ::testing::AssertionFailure() << "the program never opened the fifo";
+  if (!session.waitForRow(24, kPrompt)) return ::testing::AssertionFailure() << session.dump();
+  return ::testing::AssertionSuccess();
+}
+
 std::optional<int> exitStatus(Session& session) {
   auto status = session.nextStatus();
   while (status && WIFCONTINUED(*status)) status = session.nextStatus();
@@ -135,11 +149,8 @@ TEST(StreamKeys, CtrlCAtTheScreenBreaksOff) {
 TEST(StreamKeys, KeysTypedAtTheScreenAreNoKeys) {
   Fifo fifo;
   ASSERT_TRUE(fifo.made());
-  SessionOptions options;
-  options.inputFile = fifo.path();
-  Session session(options);
-  ASSERT_TRUE(fifo.open());
-  ASSERT_TRUE(session.waitForRow(24, kPrompt)) << session.dump();
+  Session session(keysFrom(fifo));
+  ASSERT_TRUE(atThePrompt(fifo, session));
   session.send("w\r");
   ASSERT_TRUE(session.waitUntil([&] { return session.unreadInput() == 0; }));
   EXPECT_FALSE(session.nextStatus(300).has_value()) << "left on a line typed at the screen";
@@ -155,11 +166,8 @@ TEST(StreamKeys, KeysTypedAtTheScreenAreNotLeftForTheShell) {
     SCOPED_TRACE(bySignal ? "ended by SIGTERM" : "the stream's end");
     Fifo fifo;
     ASSERT_TRUE(fifo.made());
-    SessionOptions options;
-    options.inputFile = fifo.path();
-    Session session(options);
-    ASSERT_TRUE(fifo.open());
-    ASSERT_TRUE(session.waitForRow(24, kPrompt)) << session.dump();
+    Session session(keysFrom(fifo));
+    ASSERT_TRUE(atThePrompt(fifo, session));
     kill(session.pid(), SIGSTOP);
     auto status = session.nextStatus();
     ASSERT_TRUE(status && WIFSTOPPED(*status));
